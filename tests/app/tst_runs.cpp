@@ -4,6 +4,7 @@
 #include "WindowTestCase.h"
 
 #include "app/MainWindow.h"
+#include "app/ProjectFiles.h"
 #include "canvas/SlopeCanvas.h"
 #include "document/CaseInputsPrint.h"
 #include "document/ProjectDocument.h"
@@ -21,6 +22,7 @@
 #include "inputs/WaterPage.h"
 #include "results/CasesPanel.h"
 #include "runs/AnalysisRuns.h"
+#include "tests/support/one_key_print.h"
 #include "widgets/StatusLine.h"
 
 #include <QAbstractItemView>
@@ -43,6 +45,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUndoStack>
 #include <QWindow>
@@ -338,6 +341,8 @@ class TestRuns : public WindowTestCase {
 private Q_SLOTS:
     void specifiedCircleGivesTheEnginesFs_data();
     void specifiedCircleGivesTheEnginesFs();
+    void modifiedMarkFollowsTheSavedContent_data();
+    void modifiedMarkFollowsTheSavedContent();
     void batchOfTwoTickedCasesFillsTheTable();
     void batchRunAgainGivesTheSameResults();
     void batchShowsOneDialogNamingTheCase_data();
@@ -394,6 +399,92 @@ void TestRuns::specifiedCircleGivesTheEnginesFs() {
     QCOMPARE(entry.criticalFsMethod, QStringLiteral("M-P"));
     QVERIFY(!entry.resultRows.empty());
     QVERIFY(!entry.fullLog.isEmpty());
+}
+
+void TestRuns::modifiedMarkFollowsTheSavedContent_data() {
+    QTest::addColumn<bool>("onePrint");
+    QTest::newRow("each key its print") << false;
+    QTest::newRow("one print for every key") << true;
+}
+
+// The modified mark through what the user does: an edit sets it; a value typed back to the saved one, an undo to the
+// saved state and File > Save clear it; a run's result and a view shown otherwise are no edit; File > New project and
+// an open start unmodified. With one print for every key the mark is the same: keys are told apart by their texts.
+void TestRuns::modifiedMarkFollowsTheSavedContent() {
+    QFETCH(bool, onePrint);
+    const test_support::OneKeyPrint prints(onePrint);
+    window_.reset();
+    window_ = std::make_unique<MainWindow>(); // every print of this test taken with the row's function
+    drawSlope(window_->document()->edit(), false, {25.0, 25.0, 21.2});
+    window_->document()->notifyChanged(kEveryPart);
+    window_->document()->takeSnapshotBaseline(); // the state the test starts from
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("marked.tvlp"));
+    QVERIFY(window_->projectFiles()->writeProjectToPath(path));
+    const auto marked = [this](bool modified) {
+        return window_->document()->isModified() == modified &&
+               window_->windowTitle().endsWith(QLatin1Char('*')) == modified;
+    };
+    QVERIFY(marked(false));
+    QAbstractItemModel *points = window_->parts().geometryPage->pointsTable()->model();
+    const QModelIndex crestY = points->index(4, 2);
+    const QString saved = crestY.data().toString();
+    const auto type = [&](const QString &text) {
+        points->setData(crestY, text);
+        QCoreApplication::processEvents();
+    };
+    QAction *undo = menuCommand(window_.get(), QLatin1String("&Undo"));
+    QAction *redo = menuCommand(window_.get(), QLatin1String("&Redo"));
+    QVERIFY(undo && redo);
+
+    type(QStringLiteral("16"));
+    QVERIFY(marked(true));
+    type(saved);
+    QVERIFY(marked(false));
+    undo->trigger();
+    QVERIFY(marked(true));
+    undo->trigger();
+    QVERIFY(marked(false));
+    redo->trigger();
+    QVERIFY(marked(true));
+    redo->trigger();
+    QVERIFY(marked(false));
+
+    run();
+    QVERIFY(window_->document()->cases().front().criticalFs);
+    QVERIFY(marked(false));
+    const int steps = window_->undoStack()->count();
+    auto *slipSurfaceShown = window_->findChild<QCheckBox *>(QStringLiteral("showGroup3"));
+    QVERIFY(slipSurfaceShown && slipSurfaceShown->isChecked());
+    slipSurfaceShown->click();
+    QCOMPARE(window_->undoStack()->count(), steps + 1); // a step of its own, which changes no content
+    QVERIFY(marked(false));
+
+    type(QStringLiteral("16"));
+    QVERIFY(marked(true));
+    window_->findChild<QAction *>(QStringLiteral("saveProjectAction"))->trigger();
+    QVERIFY(marked(false));
+    undo->trigger();
+    QVERIFY(marked(true));
+    redo->trigger();
+    QVERIFY(marked(false));
+
+    menuCommand(window_.get(), QLatin1String("&New project"))->trigger();
+    QVERIFY(window_->document()->state().points.empty());
+    QVERIFY(marked(false));
+    undo->trigger();
+    QCOMPARE(window_->document()->projectPath(), path);
+    QVERIFY(marked(false));
+    type(saved);
+    QVERIFY(marked(true));
+
+    QString error;
+    QVERIFY2(window_->projectFiles()->openProjectFile(path, &error), qPrintable(error));
+    QVERIFY(marked(false));
+    type(QStringLiteral("17"));
+    QVERIFY(marked(true));
+    type(QStringLiteral("16"));
+    QVERIFY(marked(false));
 }
 
 void TestRuns::batchOfTwoTickedCasesFillsTheTable() {
