@@ -10,6 +10,7 @@
 
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QUndoStack>
 
 #include <benchmark/benchmark.h>
 
@@ -66,6 +67,31 @@ void BM_WriteAfterPointEdit(benchmark::State &state) {
 }
 
 BENCHMARK(BM_WriteAfterPointEdit)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
+
+// The undo steps of the same edits as the document records them: each step keeps its document text, so that its
+// texts go into memory not used before, as they do in the window (where the canvas and the tables take the rest of
+// an edit's time).
+void BM_RecordPointEditStep(benchmark::State &state) {
+    QUndoStack stack;
+    tarvelo::ProjectDocument document;
+    document.setUndoStack(&stack);
+    bench_section::fillSurveySection(document.edit(), int(state.range(0)));
+    document.startSingleCase(QStringLiteral("Case 1"));
+    document.takeSnapshotBaseline();
+    document.markUnmodified();
+    const std::size_t row = document.state().points.size() / 2;
+    double step = 0.001;
+    for (auto _ : state) {
+        document.edit().points[row].y += step;
+        step = -step;
+        document.notifyChanged(tarvelo::ProjectDocument::Section);
+        document.pushSnapshotIfChanged(QStringLiteral("Edit Point"));
+    }
+    if (stack.count() != int(state.iterations()))
+        state.SkipWithError("the edits were not recorded as steps");
+}
+
+BENCHMARK(BM_RecordPointEditStep)->Arg(1000)->Arg(30000)->Iterations(40)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
