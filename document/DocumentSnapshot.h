@@ -1,8 +1,8 @@
 #pragma once
 // A recorded state of the document, as the undo steps and the modified flag hold it: the document
-// text with details and its saved-content key, or a print of the key. A state recorded from the records keeps a copy of
-// them and is written the first time it is read, so that an operation that records a large project
-// it may never go back to (an open, a new project) writes nothing.
+// text with details and its saved-content key, or a print of the key. A state recorded from the
+// records keeps a copy of them and is written the first time it is read, so that an operation that
+// records a large project it may never go back to (an open, a new project) writes nothing.
 #include "document/DocumentJson.h"
 
 #include <cstdint>

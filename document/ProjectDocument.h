@@ -274,7 +274,8 @@ private:
     void storeOpenCaseState(std::string text);
     // Whether the open case's state may be stored now: a valid open case, and no case loading.
     bool openCaseStorable() const;
-    // documentToJsonString, with the document's savedContentKey when withKey is set.
+    // documentToJsonString; with withKey, the document's savedContentKey is written into the key buffer (no state
+    // holds it until one is made of the text).
     DocumentTexts writeDocument(bool withDetails, bool withKey);
     // Clears case index's result and signals caseResultsDropped, without casesChanged.
     void dropResult(int index);
