@@ -56,6 +56,9 @@ inline bool axisTickNumbered(double v, double step, int every) {
 // seen and indexes the placed boxes and the edges; tests switch the reference on to pin the two together.
 void usePlainPointPainting(bool on);
 bool plainPointPainting();
+// The crowded handles stamped from whole pictures of one handle, as the reference of the stamps that leave out
+// the pictures' transparent border.
+void useWholeHandleStamps(bool on);
 
 // What the edge from one point to the next adds to the winding number of at as QPolygonF::containsPoint counts
 // it: its containsPoint is the sum over the edges, the closing one included.

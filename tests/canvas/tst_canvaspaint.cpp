@@ -745,6 +745,52 @@ private Q_SLOTS:
         QVERIFY2(rim * 10 < band, qPrintable(QStringLiteral("%1 of %2").arg(rim).arg(band)));
     }
 
+    // Crowded handles stamped without their pictures' transparent border paint the very pixels of the whole
+    // pictures: a surveyed outline whole and zoomed in, crowded ground handles, loose points along a line with one
+    // hovered, onto the widget and onto an opaque picture at an offset of whole pixels.
+    void crowdedHandleStampsWithoutTheirBorderAreTheWholeStamps_data() {
+        QTest::addColumn<QString>("scene");
+        QTest::addColumn<double>("zoom");
+        QTest::newRow("surveyed outline, whole") << QStringLiteral("outline") << 1.0;
+        QTest::newRow("surveyed outline, zoomed 6x") << QStringLiteral("outline") << 6.0;
+        QTest::newRow("surveyed ground, ground-profile mode") << QStringLiteral("ground") << 1.0;
+        QTest::newRow("loose points along a line, one hovered") << QStringLiteral("loose") << 1.0;
+    }
+    void crowdedHandleStampsWithoutTheirBorderAreTheWholeStamps() {
+        QFETCH(QString, scene);
+        QFETCH(double, zoom);
+        auto c = paintscene::makeCanvas();
+        if (scene == QLatin1String("loose")) {
+            surveyedLine(*c, 20000);
+        } else {
+            surveyedSection(*c, 30000, 17.0, 12.5);
+            if (scene == QLatin1String("ground"))
+                c->setRegionsMode(false);
+        }
+        c->setViewGroupShown(SlopeCanvas::PointNumbers, false);
+        paintscene::fit(*c);
+        if (zoom != 1.0)
+            c->zoomAtPoint(c->worldToScreen(35.0, 15.0), zoom);
+        if (scene == QLatin1String("loose"))
+            canvastest::move(c.get(), c->worldToScreen(20.0, 10.0 + 2.0 * std::sin(0.4 * 15.0)));
+        auto paintBoth = [&c](bool whole) {
+            canvaspaint::useWholeHandleStamps(whole);
+            QImage opaque(c->size() + QSize(7, 5), QImage::Format_RGB32);
+            opaque.fill(QColor(30, 60, 90));
+            c->render(&opaque, QPoint(7, 5));
+            const QImage widget = paintscene::render(*c);
+            canvaspaint::useWholeHandleStamps(false);
+            return std::make_pair(widget, opaque);
+        };
+        const auto whole = paintBoth(true);
+        const auto trimmed = paintBoth(false);
+        QVERIFY(trimmed.first == whole.first);
+        QVERIFY(trimmed.second == whole.second);
+        // The handles were stamped: the picture differs from one without them.
+        c->setViewGroupShown(SlopeCanvas::Points, false);
+        QVERIFY(paintscene::render(*c) != whole.first);
+    }
+
     // Each typical scene renders as its reference picture in tests/data/canvas/, within the
     // tolerance above, and still draws the section's main parts. When the drawing changes on
     // purpose, TARVELO_WRITE_REFERENCE_PICTURES=1 writes the pictures anew instead of comparing.
