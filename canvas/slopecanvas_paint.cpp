@@ -199,10 +199,19 @@ void SlopeCanvas::paintEvent(QPaintEvent *e) {
     Q_UNUSED(e);
     painted_.drawnLabels.clear();
     pendingLabels.clear();
+    unplacedSpare_.swap(painted_.unplacedLabels);
     painted_.unplacedLabels.clear();
     painted_.fsLabelBox.reset();
     painted_.depthLabelBoxes.clear();
     backgroundDrawn = false;
+    struct ReuseInPaint {
+        PaintReuse &reuse;
+        ReuseInPaint(PaintReuse &r, bool on) : reuse(r) {
+            reuse = {};
+            reuse.on = on;
+        }
+        ~ReuseInPaint() { reuse = {}; }
+    } reuseInPaint(paintReuse_, !plainPointPainting());
 
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

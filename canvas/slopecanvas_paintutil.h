@@ -64,6 +64,24 @@ void useWholeHandleStamps(bool on);
 // it: its containsPoint is the sum over the edges, the closing one included.
 int windingCrossing(QPointF from, QPointF to, QPointF at);
 
+// QString::number of a point's id, written for an id of 0 or more into a buffer of its own, which the text shares
+// until the next call: only a number that is kept needs a string of its own (a copy of the text).
+class NumberText {
+public:
+    QString operator()(int id) {
+        if (id < 0)
+            return QString::number(id);
+        int count = 0;
+        for (unsigned v = static_cast<unsigned>(id); count == 0 || v > 0; v /= 10)
+            digits_[std::size_t(kLength - ++count)] = static_cast<char16_t>(u'0' + v % 10);
+        return QString::fromRawData(reinterpret_cast<const QChar *>(digits_.data() + kLength - count), count);
+    }
+
+private:
+    static constexpr int kLength = 16;
+    std::array<char16_t, kLength> digits_{};
+};
+
 // The advance of a number's text in one font. When the font sets every pair of digits as the two
 // digits side by side (no kerning or ligature between them) and each digit's advance is a whole
 // number of the layout's 1/64 pixel steps, a number's advance is the sum of its digits' advances,
