@@ -734,9 +734,9 @@ private:
     PaintedLayout painted_; // rebuilt by every paint
 
     // What several layers of one paint ask for and nothing in the paint changes: the mapping to the screen, the
-    // content's bounds (a pass over every point), the axes as drawn and their bands. Each is worked out at its first
-    // use in a paint and kept to the paint's end. Off outside a paint, and under the plain reference, which works each
-    // out at every use.
+    // content's bounds (a pass over every point), the axes as drawn and their bands, where circles meet the ground.
+    // Each is worked out at its first use in a paint and kept to the paint's end. Off outside a paint, and under the
+    // plain reference, which works each out at every use.
     struct PaintReuse {
         struct Bounds {
             bool any;
@@ -747,6 +747,14 @@ private:
         std::optional<Bounds> content;
         std::optional<DrawnAxes> axes;
         std::optional<std::vector<QRectF>> axisBands;
+        // Where circles meet the ground (a pass over the ground each): the trial circle's is asked again by the
+        // depth captions.
+        struct EntryExit {
+            double xc, yc, r;
+            bool fromRight;
+            std::optional<std::pair<double, double>> ends;
+        };
+        std::vector<EntryExit> entryExits;
     };
     mutable PaintReuse paintReuse_;
 

@@ -700,7 +700,7 @@ void SlopeCanvas::placePendingLabels(QPainter &painter) {
         // Only a number drawn is copied into a string of its own (and the report text of one left out is its own
         // string).
         canvaspaint::NumberText numberText;
-        const QRectF inView = QRectF(rect()).adjusted(-1.0, -1.0, 1.0, 1.0);
+        const canvaspaint::PointWithin inView(QRectF(rect()).adjusted(-1.0, -1.0, 1.0, 1.0));
         const ScreenMapping toScreen = screenMapping();
         for (std::size_t k = 0; k < scene_.points.size(); ++k) {
             const QPointF p = toScreen(scene_.points[k]);

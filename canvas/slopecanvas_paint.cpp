@@ -58,7 +58,7 @@ private:
     // The largest handle (radius 6, pressed) with its pen and antialiasing.
     static constexpr double kReach = 8.0;
     static constexpr double kSteps = 8.0; // steps to a pixel
-    QRectF reach_;
+    canvaspaint::PointWithin reach_;
     bool thin_;
     bool plain_;
     QPoint last_{std::numeric_limits<int>::min(), std::numeric_limits<int>::min()};

@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QPen>
 #include <QPointF>
+#include <QRectF>
 #include <QString>
 
 #include <array>
@@ -63,6 +64,27 @@ void useWholeHandleStamps(bool on);
 // What the edge from one point to the next adds to the winding number of at as QPolygonF::containsPoint counts
 // it: its containsPoint is the sum over the edges, the closing one included.
 int windingCrossing(QPointF from, QPointF to, QPointF at);
+
+// QRectF::contains(QPointF) of one rectangle with its edges worked out once, for a loop over every point: the same
+// answer (none for a rectangle without width or height, and a point with a NaN coordinate is not outside).
+class PointWithin {
+public:
+    explicit PointWithin(const QRectF &rect) {
+        left_ = right_ = rect.x();
+        (rect.width() < 0 ? left_ : right_) += rect.width();
+        top_ = bottom_ = rect.y();
+        (rect.height() < 0 ? top_ : bottom_) += rect.height();
+        null_ = left_ == right_ || top_ == bottom_;
+    }
+
+    bool contains(QPointF p) const {
+        return !null_ && !(p.x() < left_ || p.x() > right_ || p.y() < top_ || p.y() > bottom_);
+    }
+
+private:
+    double left_, right_, top_, bottom_;
+    bool null_;
+};
 
 // QString::number of a point's id, written for an id of 0 or more into a buffer of its own, which the text shares
 // until the next call: only a number that is kept needs a string of its own (a copy of the text).

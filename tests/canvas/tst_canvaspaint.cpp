@@ -696,6 +696,30 @@ private Q_SLOTS:
         }
     }
 
+    // The rectangle's edges worked out once answer as QRectF::contains does: rectangles of negative, no and NaN width
+    // or height, and points on the edges, beyond them, and with NaN or infinite coordinates.
+    void pointWithinIsQRectFContains() {
+        const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+        const QRectF rects[] = {QRectF(-8, -8, 916, 576), QRectF(10, 20, -5, 7), QRectF(10, 20, 5, -7),
+                                QRectF(10, 20, 0, 7),     QRectF(10, 20, 5, 0),  QRectF(10, 20, nan, 7),
+                                QRectF(10, 20, 5, nan),   QRectF(nan, 20, 5, 7), QRectF(-inf, 0, inf, 1)};
+        const double xs[] = {-9, -8, 0, 5, 10, 12.5, 15, 15.0000001, 908, 909, nan, inf, -inf};
+        const double ys[] = {-9, -8, 13, 20, 23, 27, 28, 568, 569, nan, inf};
+        for (const QRectF &rect : rects) {
+            const canvaspaint::PointWithin within(rect);
+            for (const double x : xs)
+                for (const double y : ys)
+                    QVERIFY2(within.contains(QPointF(x, y)) == rect.contains(QPointF(x, y)),
+                             qPrintable(QStringLiteral("%1 %2 %3 %4 at %5, %6")
+                                            .arg(rect.x())
+                                            .arg(rect.y())
+                                            .arg(rect.width())
+                                            .arg(rect.height())
+                                            .arg(x)
+                                            .arg(y)));
+        }
+    }
+
     // The corners of a region outlined by surveyed ground (its heights off by up to 5 cm, to the millimetre) at
     // about 70 points to a pixel, as a survey opened whole shows them: the handles stamped from pictures cover the
     // band the reference draws handle by handle, and differ from it only on the band's antialiased rim.
