@@ -274,11 +274,17 @@ private:
 
     // The cells for boxes of the width, built from the boxes of the kind placed so far; none beyond a few widths.
     Cells *grid(double width) {
-        for (Cells &g : grids_)
-            if (g.width == width)
-                return &g;
+        // A number asks for one width at its four places, and numbers of as many digits ask for the same.
+        if (lastGrid_ < grids_.size() && grids_[lastGrid_].width == width)
+            return &grids_[lastGrid_];
+        for (std::size_t k = 0; k < grids_.size(); ++k)
+            if (grids_[k].width == width) {
+                lastGrid_ = k;
+                return &grids_[k];
+            }
         if (!watch_.on || grids_.size() >= kMostWidths)
             return nullptr;
+        lastGrid_ = grids_.size();
         grids_.push_back(
             {width, std::vector<std::uint8_t>(
                         static_cast<std::size_t>(watch_.columns) * static_cast<std::size_t>(watch_.rows), Free)});
@@ -295,8 +301,10 @@ private:
         const Cells *g = grid(width);
         if (!g || !watch_.on)
             return Unknown;
-        const double i = std::floor((topLeft.x() - watch_.left) / kCornerCell);
-        const double j = std::floor((topLeft.y() - watch_.top) / kCornerCell);
+        // The cell's column is the floor of i, which lies in [0, columns) exactly when i does (a whole number of
+        // columns); there the conversion is the floor. So for the row.
+        const double i = (topLeft.x() - watch_.left) / kCornerCell;
+        const double j = (topLeft.y() - watch_.top) / kCornerCell;
         if (!(i >= 0.0 && i < watch_.columns && j >= 0.0 && j < watch_.rows))
             return Unknown;
         return g->cells[static_cast<std::size_t>(j) * static_cast<std::size_t>(watch_.columns) +
@@ -388,6 +396,7 @@ private:
     int rows_;
     Watch watch_;
     std::vector<Cells> grids_;
+    std::size_t lastGrid_ = 0; // the grid asked for last
     std::vector<QRectF> bands_;
     std::vector<QString> kinds_;
     std::vector<Placed> boxes_;
