@@ -101,7 +101,7 @@ public:
             ++iy;
             qy = 0;
         }
-        const Picture &picture = pictures_.picture(qx, qy);
+        const Picture &picture = pictures_->picture(qx, qy);
         if (wholeStamps) {
             painter.drawImage(QPoint(ix - kCentre, iy - kCentre), picture.image);
             return;
@@ -158,15 +158,15 @@ private:
     };
 
     // A paint stamps a handful of looks (ground, outline and loose points), the same from paint to paint.
-    static Pictures &picturesOf(double radius, const QColor &fill, const QColor &edge) {
-        thread_local std::vector<std::unique_ptr<Pictures>> kept;
+    static std::shared_ptr<Pictures> picturesOf(double radius, const QColor &fill, const QColor &edge) {
+        thread_local std::vector<std::shared_ptr<Pictures>> kept;
         for (const auto &p : kept)
             if (p->sameLook(radius, fill, edge))
-                return *p;
+                return p;
         if (kept.size() >= 8)
             kept.erase(kept.begin());
-        kept.push_back(std::make_unique<Pictures>(radius, fill, edge));
-        return *kept.back();
+        kept.push_back(std::make_shared<Pictures>(radius, fill, edge));
+        return kept.back();
     }
 
     // A widget is painted into its window's pixels shifted by its place there.
@@ -175,7 +175,7 @@ private:
                transform.dy() == std::floor(transform.dy());
     }
 
-    Pictures &pictures_;
+    std::shared_ptr<Pictures> pictures_; // shared with the kept ones, which may let it go meanwhile
     bool usable_;
 };
 
