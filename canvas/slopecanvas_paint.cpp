@@ -69,9 +69,10 @@ private:
 // surveyed outline stamps thousands). Only on a raster whose pixels are the painter's (shifted by whole pixels at
 // most: no scaling, no opacity), where a copy of pixels is what the painter draws; elsewhere the handle is drawn.
 //
-// A picture is copied without its border of transparent pixels: laid over with the source-over rule, a transparent
-// pixel leaves the pixel under it as it was, so only the blending work shrinks (to about a third). The pictures are
-// kept from paint to paint for the few handle looks there are.
+// A picture is copied without its border of transparent pixels where the pixels are premultiplied 32-bit ones (or
+// opaque ones): there the source-over rule leaves a pixel under a transparent one as it was, so only the blending
+// work shrinks (to fewer than half the pixels). Other pixels go through a conversion each way, which need not give
+// back what it took. The pictures are kept from paint to paint for the few handle looks there are.
 class HandleStamps {
     static constexpr int kSteps = 8; // as the thinning counts them
     // Room for the largest list handle (radius 4), its pen and its antialiased rim.
@@ -84,7 +85,8 @@ public:
           usable_(painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster &&
                   wholePixelShift(painter.deviceTransform()) && painter.opacity() == 1.0 &&
                   painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
-                  painter.testRenderHint(QPainter::Antialiasing)) {}
+                  painter.testRenderHint(QPainter::Antialiasing)),
+          trimmed_(usable_ && clearPixelsKept(painter)) {}
 
     bool usable() const { return usable_; }
 
@@ -102,7 +104,7 @@ public:
             qy = 0;
         }
         const Picture &picture = pictures_->picture(qx, qy);
-        if (wholeStamps) {
+        if (wholeStamps || !trimmed_) {
             painter.drawImage(QPoint(ix - kCentre, iy - kCentre), picture.image);
             return;
         }
@@ -169,6 +171,16 @@ private:
         return kept.back();
     }
 
+    // Whether the painter draws straight into pixels on which a transparent pixel laid over leaves the pixel as it
+    // was. A widget's painter draws into its window's picture, a picture's into the picture.
+    static bool clearPixelsKept(const QPainter &painter) {
+        const QPaintDevice *device = painter.paintEngine()->paintDevice();
+        if (!device || device->devType() != QInternal::Image)
+            return false;
+        const QImage::Format format = static_cast<const QImage *>(device)->format();
+        return format == QImage::Format_ARGB32_Premultiplied || format == QImage::Format_RGB32;
+    }
+
     // A widget is painted into its window's pixels shifted by its place there.
     static bool wholePixelShift(const QTransform &transform) {
         return transform.type() <= QTransform::TxTranslate && transform.dx() == std::floor(transform.dx()) &&
@@ -177,6 +189,7 @@ private:
 
     std::shared_ptr<Pictures> pictures_; // shared with the kept ones, which may let it go meanwhile
     bool usable_;
+    bool trimmed_;
 };
 
 bool HandleStamps::wholeStamps = false;

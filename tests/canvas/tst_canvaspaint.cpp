@@ -19,6 +19,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -771,7 +772,8 @@ private Q_SLOTS:
 
     // Crowded handles stamped without their pictures' transparent border paint the very pixels of the whole
     // pictures: a surveyed outline whole and zoomed in, crowded ground handles, loose points along a line with one
-    // hovered, onto the widget and onto an opaque picture at an offset of whole pixels.
+    // hovered, onto the widget, onto an opaque picture at an offset of whole pixels, and onto a picture of pixels
+    // that are not premultiplied, over a background seen through.
     void crowdedHandleStampsWithoutTheirBorderAreTheWholeStamps_data() {
         QTest::addColumn<QString>("scene");
         QTest::addColumn<double>("zoom");
@@ -802,17 +804,23 @@ private Q_SLOTS:
             QImage opaque(c->size() + QSize(7, 5), QImage::Format_RGB32);
             opaque.fill(QColor(30, 60, 90));
             c->render(&opaque, QPoint(7, 5));
+            QImage seenThrough(c->size(), QImage::Format_ARGB32);
+            seenThrough.fill(QColor(30, 60, 90, 40));
+            c->setAutoFillBackground(false);
+            c->render(&seenThrough, QPoint(), QRegion(), QWidget::RenderFlags());
+            c->setAutoFillBackground(true);
             const QImage widget = paintscene::render(*c);
             canvaspaint::useWholeHandleStamps(false);
-            return std::make_pair(widget, opaque);
+            return std::array<QImage, 3>{widget, opaque, seenThrough};
         };
         const auto whole = paintBoth(true);
         const auto trimmed = paintBoth(false);
-        QVERIFY(trimmed.first == whole.first);
-        QVERIFY(trimmed.second == whole.second);
+        QVERIFY(trimmed[1] == whole[1]);
+        QVERIFY(trimmed[0] == whole[0]);
+        QVERIFY(trimmed[2] == whole[2]);
         // The handles were stamped: the picture differs from one without them.
         c->setViewGroupShown(SlopeCanvas::Points, false);
-        QVERIFY(paintscene::render(*c) != whole.first);
+        QVERIFY(paintscene::render(*c) != whole[0]);
     }
 
     // Each typical scene renders as its reference picture in tests/data/canvas/, within the
