@@ -733,6 +733,31 @@ private:
     EditingState editing_;
     PaintedLayout painted_; // rebuilt by every paint
 
+    // What several layers of one paint ask for and nothing in the paint changes: the mapping to the screen, the
+    // content's bounds (a pass over every point), the axes as drawn and their bands, where circles meet the ground.
+    // Each is worked out at its first use in a paint and kept to the paint's end. Off outside a paint, and under the
+    // plain reference, which works each out at every use.
+    struct PaintReuse {
+        struct Bounds {
+            bool any;
+            double xMin, xMax, yMin, yMax;
+        };
+        bool on = false;
+        std::optional<ScreenMapping> mapping;
+        std::optional<Bounds> content;
+        std::optional<DrawnAxes> axes;
+        std::optional<std::vector<QRectF>> axisBands;
+        // Where circles meet the ground (a pass over the ground each): the trial circle's is asked again by the
+        // depth captions.
+        struct EntryExit {
+            double xc, yc, r;
+            bool fromRight;
+            std::optional<std::pair<double, double>> ends;
+        };
+        std::vector<EntryExit> entryExits;
+    };
+    mutable PaintReuse paintReuse_;
+
     const PointList &ground() const { return *scene_.groundProfile; }
     PointList &ground() { return *scene_.groundProfile; }
 
@@ -771,6 +796,9 @@ private:
 
     // Labels queued by a paint and placed at its end.
     std::vector<PendingLabel> pendingLabels;
+    // The last paint's unplaced labels while a paint lists its own: a point number left out takes one's text
+    // buffer for its report text (a surveyed line leaves out tens of thousands a paint).
+    std::vector<UnplacedLabel> unplacedSpare_;
 
     int eventDepth = 0; // nesting of event(): announcements wait for the outermost event
 

@@ -7,7 +7,16 @@
 
 std::optional<std::pair<double, double>> SlopeCanvas::computeEntryExitXFor(double xc, double yc, double R,
                                                                            bool fromRight) const {
-    return slope_stability::circle_entry_exit(xc, yc, R, ground(), fromRight);
+    if (!paintReuse_.on)
+        return slope_stability::circle_entry_exit(xc, yc, R, ground(), fromRight);
+    for (const PaintReuse::EntryExit &e : paintReuse_.entryExits)
+        if (e.xc == xc && e.yc == yc && e.r == R && e.fromRight == fromRight)
+            return e.ends;
+    const auto ends = slope_stability::circle_entry_exit(xc, yc, R, ground(), fromRight);
+    // A paint asks about a handful of circles (the trial circle, the overlaid cases' critical ones).
+    if (paintReuse_.entryExits.size() < 16)
+        paintReuse_.entryExits.push_back({xc, yc, R, fromRight, ends});
+    return ends;
 }
 
 std::optional<std::pair<double, double>> SlopeCanvas::computeEntryExitXFor(double xc, double yc, double R) const {

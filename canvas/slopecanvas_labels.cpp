@@ -22,8 +22,9 @@ using namespace canvaspaint;
 QPolygonF SlopeCanvas::screenPolyline(const PointList &points) const {
     QPolygonF poly;
     poly.reserve(static_cast<int>(points.size()));
+    const ScreenMapping toScreen = screenMapping();
     for (const auto &p : points)
-        poly << worldToScreen(p.first, p.second);
+        poly << toScreen(p);
     return poly;
 }
 
@@ -273,11 +274,17 @@ private:
 
     // The cells for boxes of the width, built from the boxes of the kind placed so far; none beyond a few widths.
     Cells *grid(double width) {
-        for (Cells &g : grids_)
-            if (g.width == width)
-                return &g;
+        // A number asks for one width at its four places, and numbers of as many digits ask for the same.
+        if (lastGrid_ < grids_.size() && grids_[lastGrid_].width == width)
+            return &grids_[lastGrid_];
+        for (std::size_t k = 0; k < grids_.size(); ++k)
+            if (grids_[k].width == width) {
+                lastGrid_ = k;
+                return &grids_[k];
+            }
         if (!watch_.on || grids_.size() >= kMostWidths)
             return nullptr;
+        lastGrid_ = grids_.size();
         grids_.push_back(
             {width, std::vector<std::uint8_t>(
                         static_cast<std::size_t>(watch_.columns) * static_cast<std::size_t>(watch_.rows), Free)});
@@ -294,8 +301,10 @@ private:
         const Cells *g = grid(width);
         if (!g || !watch_.on)
             return Unknown;
-        const double i = std::floor((topLeft.x() - watch_.left) / kCornerCell);
-        const double j = std::floor((topLeft.y() - watch_.top) / kCornerCell);
+        // The cell's column is the floor of i, which lies in [0, columns) exactly when i does (a whole number of
+        // columns); there the conversion is the floor. So for the row.
+        const double i = (topLeft.x() - watch_.left) / kCornerCell;
+        const double j = (topLeft.y() - watch_.top) / kCornerCell;
         if (!(i >= 0.0 && i < watch_.columns && j >= 0.0 && j < watch_.rows))
             return Unknown;
         return g->cells[static_cast<std::size_t>(j) * static_cast<std::size_t>(watch_.columns) +
@@ -387,6 +396,7 @@ private:
     int rows_;
     Watch watch_;
     std::vector<Cells> grids_;
+    std::size_t lastGrid_ = 0; // the grid asked for last
     std::vector<QRectF> bands_;
     std::vector<QString> kinds_;
     std::vector<Placed> boxes_;
@@ -669,10 +679,25 @@ void SlopeCanvas::placePendingLabels(QPainter &painter) {
                                (marker + 2 == reportFormat.size() ||
                                 (reportFormat[marker + 2].unicode() < 128 && !reportFormat[marker + 2].isDigit()));
         const QString before = reportFormat.left(marker), after = reportFormat.mid(marker + 2);
-        auto reportText = [&](const QString &text) {
-            if (!oneMarker)
-                return reportFormat.arg(text);
-            return QString(before % text % after);
+        // An unplaced number with its report text, in the text buffer of one of the last paint's unplaced labels
+        // while there are any: the same text, without a fresh string for each.
+        std::size_t spareUsed = 0;
+        auto listUnplaced = [&](const QString &text, QPointF anchor) {
+            if (!oneMarker || spareUsed >= unplacedSpare_.size()) {
+                painted_.unplacedLabels.push_back(
+                    {kind, oneMarker ? QString(before % text % after) : reportFormat.arg(text), anchor});
+                return;
+            }
+            UnplacedLabel label = std::move(unplacedSpare_[spareUsed++]);
+            label.kind = kind;
+            // resize keeps the buffer where it is not shared and holds the text.
+            label.text.resize(before.size() + text.size() + after.size());
+            QChar *out = label.text.data();
+            out = std::copy_n(before.constData(), before.size(), out);
+            out = std::copy_n(text.constData(), text.size(), out);
+            std::copy_n(after.constData(), after.size(), out);
+            label.anchor = anchor;
+            painted_.unplacedLabels.push_back(std::move(label));
         };
         auto collides = [&](const QRectF &box) { return placed.collides(box, kindNumber, minGap) || overAxes(box); };
         // A box of no width overlaps no axis band by area: only the placed numbers can block it. The cells
@@ -681,20 +706,13 @@ void SlopeCanvas::placePendingLabels(QPainter &painter) {
                             scene_.points.size() >= 1000);
         auto blockedAt = [&](QPointF corner) { return placed.cornerBlocked(corner); };
         canvaspaint::NumberAdvance advance(m);
-        // QString::number of an id, for an id of 0 or more written into a buffer of the loop's: only a number
-        // drawn is copied into a string of its own (and the report text of one left out is its own string).
-        char16_t digits[16];
-        auto numberText = [&digits](int id) {
-            if (id < 0)
-                return QString::number(id);
-            int count = 0;
-            for (unsigned v = static_cast<unsigned>(id); count == 0 || v > 0; v /= 10)
-                digits[15 - count++] = static_cast<char16_t>(u'0' + v % 10);
-            return QString::fromRawData(reinterpret_cast<const QChar *>(digits + 16 - count), count);
-        };
-        const QRectF inView = QRectF(rect()).adjusted(-1.0, -1.0, 1.0, 1.0);
+        // Only a number drawn is copied into a string of its own (and the report text of one left out is its own
+        // string).
+        canvaspaint::NumberText numberText;
+        const canvaspaint::PointWithin inView(QRectF(rect()).adjusted(-1.0, -1.0, 1.0, 1.0));
+        const ScreenMapping toScreen = screenMapping();
         for (std::size_t k = 0; k < scene_.points.size(); ++k) {
-            const QPointF p = screenPoint(scene_.points[k]);
+            const QPointF p = toScreen(scene_.points[k]);
             if (!inView.contains(p))
                 continue;
             const QString text = numberText(scene_.pointIds[k]);
@@ -726,8 +744,9 @@ void SlopeCanvas::placePendingLabels(QPainter &painter) {
                     continue;
                 }
             }
-            painted_.unplacedLabels.push_back({kind, reportText(text), p});
+            listUnplaced(text, p);
         }
+        unplacedSpare_.clear();
     };
 
     std::vector<PendingLabel> queue = std::move(pendingLabels);
@@ -791,6 +810,7 @@ void SlopeCanvas::placePendingLabels(QPainter &painter) {
     }
     if (!numbersPlaced)
         placePointNumbers();
+    unplacedSpare_.clear();
 }
 
 // ---- Geometry of labels ----

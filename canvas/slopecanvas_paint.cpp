@@ -14,6 +14,8 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <memory>
+#include <vector>
 
 using namespace canvaspaint;
 using tarvelo::ObjectKind;
@@ -56,25 +58,35 @@ private:
     // The largest handle (radius 6, pressed) with its pen and antialiasing.
     static constexpr double kReach = 8.0;
     static constexpr double kSteps = 8.0; // steps to a pixel
-    QRectF reach_;
+    canvaspaint::PointWithin reach_;
     bool thin_;
     bool plain_;
     QPoint last_{std::numeric_limits<int>::min(), std::numeric_limits<int>::min()};
 };
 
 // The handles of a crowded list stamped from pictures of one handle, one for each eighth of a pixel its centre may
-// fall on, each drawn by the painter once a paint: the circle the painter would draw there, to that eighth of a
-// pixel, for the cost of a small copy (a surveyed outline stamps thousands). Only on a raster whose pixels are the
-// painter's (shifted by whole pixels at most: no scaling, no opacity), where a copy of pixels is what the painter
-// draws; elsewhere the handle is drawn.
+// fall on: the circle the painter would draw there, to that eighth of a pixel, for the cost of a small copy (a
+// surveyed outline stamps thousands). Only on a raster whose pixels are the painter's (shifted by whole pixels at
+// most: no scaling, no opacity), where a copy of pixels is what the painter draws; elsewhere the handle is drawn.
+//
+// A picture is copied without its border of transparent pixels where the pixels are premultiplied 32-bit ones (or
+// opaque ones): there the source-over rule leaves a pixel under a transparent one as it was, so only the blending
+// work shrinks (to fewer than half the pixels). Other pixels go through a conversion each way, which need not give
+// back what it took. The pictures are kept from paint to paint for the few handle looks there are.
 class HandleStamps {
+    static constexpr int kSteps = 8; // as the thinning counts them
+    // Room for the largest list handle (radius 4), its pen and its antialiased rim.
+    static constexpr int kCentre = 7;
+    static constexpr int kSize = 2 * kCentre + 1;
+
 public:
     HandleStamps(const QPainter &painter, double radius, const QColor &fill, const QColor &edge)
-        : radius_(radius), fill_(fill), edge_(edge),
+        : pictures_(picturesOf(radius, fill, edge)),
           usable_(painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster &&
                   wholePixelShift(painter.deviceTransform()) && painter.opacity() == 1.0 &&
                   painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
-                  painter.testRenderHint(QPainter::Antialiasing)) {}
+                  painter.testRenderHint(QPainter::Antialiasing)),
+          trimmed_(usable_ && clearPixelsKept(painter)) {}
 
     bool usable() const { return usable_; }
 
@@ -91,35 +103,96 @@ public:
             ++iy;
             qy = 0;
         }
-        QImage &picture = stamps_[std::size_t(qy * kSteps + qx)];
-        if (picture.isNull()) {
-            picture = QImage(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
-            picture.fill(Qt::transparent);
-            QPainter on(&picture);
-            on.setRenderHint(QPainter::Antialiasing);
-            on.setPen(plainPen(edge_, 1.0));
-            on.setBrush(fill_);
-            on.drawEllipse(QPointF(kCentre + double(qx) / kSteps, kCentre + double(qy) / kSteps), radius_, radius_);
+        const Picture &picture = pictures_->picture(qx, qy);
+        if (wholeStamps || !trimmed_) {
+            painter.drawImage(QPoint(ix - kCentre, iy - kCentre), picture.image);
+            return;
         }
-        painter.drawImage(QPoint(ix - kCentre, iy - kCentre), picture);
+        if (picture.drawn.isEmpty())
+            return;
+        painter.drawImage(QPoint(ix - kCentre, iy - kCentre) + picture.drawn.topLeft(), picture.image, picture.drawn);
     }
 
+    // Whole pictures, transparent border and all: the reference the copies without the border are pinned to.
+    static bool wholeStamps;
+
 private:
+    struct Picture {
+        QImage image;
+        QRect drawn; // the least rectangle holding every pixel that is not wholly transparent
+    };
+
+    // The pictures of one look of handle, each drawn when first stamped.
+    class Pictures {
+    public:
+        Pictures(double radius, const QColor &fill, const QColor &edge) : radius_(radius), fill_(fill), edge_(edge) {}
+
+        bool sameLook(double radius, const QColor &fill, const QColor &edge) const {
+            return radius_ == radius && fill_ == fill && edge_ == edge;
+        }
+
+        const Picture &picture(int qx, int qy) {
+            Picture &p = pictures_[std::size_t(qy * kSteps + qx)];
+            if (!p.image.isNull())
+                return p;
+            p.image = QImage(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
+            p.image.fill(Qt::transparent);
+            {
+                QPainter on(&p.image);
+                on.setRenderHint(QPainter::Antialiasing);
+                on.setPen(plainPen(edge_, 1.0));
+                on.setBrush(fill_);
+                on.drawEllipse(QPointF(kCentre + double(qx) / kSteps, kCentre + double(qy) / kSteps), radius_, radius_);
+            }
+            for (int y = 0; y < kSize; ++y) {
+                const QRgb *row = reinterpret_cast<const QRgb *>(p.image.constScanLine(y));
+                for (int x = 0; x < kSize; ++x)
+                    if (row[x] != 0)
+                        p.drawn |= QRect(x, y, 1, 1);
+            }
+            return p;
+        }
+
+    private:
+        double radius_;
+        QColor fill_, edge_;
+        std::array<Picture, std::size_t(kSteps *kSteps)> pictures_;
+    };
+
+    // A paint stamps a handful of looks (ground, outline and loose points), the same from paint to paint.
+    static std::shared_ptr<Pictures> picturesOf(double radius, const QColor &fill, const QColor &edge) {
+        thread_local std::vector<std::shared_ptr<Pictures>> kept;
+        for (const auto &p : kept)
+            if (p->sameLook(radius, fill, edge))
+                return p;
+        if (kept.size() >= 8)
+            kept.erase(kept.begin());
+        kept.push_back(std::make_shared<Pictures>(radius, fill, edge));
+        return kept.back();
+    }
+
+    // Whether the painter draws straight into pixels on which a transparent pixel laid over leaves the pixel as it
+    // was. A widget's painter draws into its window's picture, a picture's into the picture.
+    static bool clearPixelsKept(const QPainter &painter) {
+        const QPaintDevice *device = painter.paintEngine()->paintDevice();
+        if (!device || device->devType() != QInternal::Image)
+            return false;
+        const QImage::Format format = static_cast<const QImage *>(device)->format();
+        return format == QImage::Format_ARGB32_Premultiplied || format == QImage::Format_RGB32;
+    }
+
     // A widget is painted into its window's pixels shifted by its place there.
     static bool wholePixelShift(const QTransform &transform) {
         return transform.type() <= QTransform::TxTranslate && transform.dx() == std::floor(transform.dx()) &&
                transform.dy() == std::floor(transform.dy());
     }
 
-    static constexpr int kSteps = 8; // as the thinning counts them
-    // Room for the largest list handle (radius 4), its pen and its antialiased rim.
-    static constexpr int kCentre = 7;
-    static constexpr int kSize = 2 * kCentre + 1;
-    double radius_;
-    QColor fill_, edge_;
+    std::shared_ptr<Pictures> pictures_; // shared with the kept ones, which may let it go meanwhile
     bool usable_;
-    std::array<QImage, std::size_t(kSteps *kSteps)> stamps_;
+    bool trimmed_;
 };
+
+bool HandleStamps::wholeStamps = false;
 
 } // namespace
 
@@ -131,14 +204,27 @@ bool canvaspaint::plainPointPainting() {
     return plainPointLayers;
 }
 
+void canvaspaint::useWholeHandleStamps(bool on) {
+    HandleStamps::wholeStamps = on;
+}
+
 void SlopeCanvas::paintEvent(QPaintEvent *e) {
     Q_UNUSED(e);
     painted_.drawnLabels.clear();
     pendingLabels.clear();
+    unplacedSpare_.swap(painted_.unplacedLabels);
     painted_.unplacedLabels.clear();
     painted_.fsLabelBox.reset();
     painted_.depthLabelBoxes.clear();
     backgroundDrawn = false;
+    struct ReuseInPaint {
+        PaintReuse &reuse;
+        ReuseInPaint(PaintReuse &r, bool on) : reuse(r) {
+            reuse = {};
+            reuse.on = on;
+        }
+        ~ReuseInPaint() { reuse = {}; }
+    } reuseInPaint(paintReuse_, !plainPointPainting());
 
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -232,6 +232,7 @@ void SlopeCanvas::paintDepthRange(QPainter &painter, const QFont &captionFont) {
     const QFontMetricsF numberMetrics(captionFont);
     const double numberAscent = numberMetrics.ascent(), numberHeight = numberMetrics.height();
     canvaspaint::NumberAdvance numberAdvance(numberMetrics);
+    canvaspaint::NumberText numberText;
     const bool numbers = !plain && viewGroupOn(PointNumbers);
     if (!plain) {
         const ScreenMapping toScreen = screenMapping();
@@ -295,7 +296,7 @@ void SlopeCanvas::paintDepthRange(QPainter &painter, const QFont &captionFont) {
                 blockMeasured[k] = 1;
                 blockRight[k] = -std::numeric_limits<double>::infinity();
                 for (std::size_t i = first; i < end; ++i) {
-                    advances[i] = numberAdvance(QString::number(scene_.pointIds[i]));
+                    advances[i] = numberAdvance(numberText(scene_.pointIds[i]));
                     blockRight[k] = std::max(blockRight[k], n.points[i].x() + advances[i]);
                 }
             }

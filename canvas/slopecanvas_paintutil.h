@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QPen>
 #include <QPointF>
+#include <QRectF>
 #include <QString>
 
 #include <array>
@@ -56,10 +57,52 @@ inline bool axisTickNumbered(double v, double step, int every) {
 // seen and indexes the placed boxes and the edges; tests switch the reference on to pin the two together.
 void usePlainPointPainting(bool on);
 bool plainPointPainting();
+// The crowded handles stamped from whole pictures of one handle, as the reference of the stamps that leave out
+// the pictures' transparent border.
+void useWholeHandleStamps(bool on);
 
 // What the edge from one point to the next adds to the winding number of at as QPolygonF::containsPoint counts
 // it: its containsPoint is the sum over the edges, the closing one included.
 int windingCrossing(QPointF from, QPointF to, QPointF at);
+
+// QRectF::contains(QPointF) of one rectangle with its edges worked out once, for a loop over every point: the same
+// answer (none for a rectangle without width or height, and a point with a NaN coordinate is not outside).
+class PointWithin {
+public:
+    explicit PointWithin(const QRectF &rect) {
+        left_ = right_ = rect.x();
+        (rect.width() < 0 ? left_ : right_) += rect.width();
+        top_ = bottom_ = rect.y();
+        (rect.height() < 0 ? top_ : bottom_) += rect.height();
+        null_ = left_ == right_ || top_ == bottom_;
+    }
+
+    bool contains(QPointF p) const {
+        return !null_ && !(p.x() < left_ || p.x() > right_ || p.y() < top_ || p.y() > bottom_);
+    }
+
+private:
+    double left_, right_, top_, bottom_;
+    bool null_;
+};
+
+// QString::number of a point's id, written for an id of 0 or more into a buffer of its own, which the text shares
+// until the next call: only a number that is kept needs a string of its own (a copy of the text).
+class NumberText {
+public:
+    QString operator()(int id) {
+        if (id < 0)
+            return QString::number(id);
+        int count = 0;
+        for (unsigned v = static_cast<unsigned>(id); count == 0 || v > 0; v /= 10)
+            digits_[std::size_t(kLength - ++count)] = static_cast<char16_t>(u'0' + v % 10);
+        return QString::fromRawData(reinterpret_cast<const QChar *>(digits_.data() + kLength - count), count);
+    }
+
+private:
+    static constexpr int kLength = 16;
+    std::array<char16_t, kLength> digits_{};
+};
 
 // The advance of a number's text in one font. When the font sets every pair of digits as the two
 // digits side by side (no kerning or ligature between them) and each digit's advance is a whole

@@ -79,8 +79,13 @@ double SlopeCanvas::currentScale() const {
 }
 
 SlopeCanvas::ScreenMapping SlopeCanvas::screenMapping() const {
+    if (paintReuse_.mapping)
+        return *paintReuse_.mapping;
     const WindowMapping m = windowMapping(width(), height(), worldXMin, worldXMax, worldYMin, worldYMax);
-    return {m.scale, m.offsetX, m.offsetY, worldXMin, worldYMax};
+    const ScreenMapping mapping{m.scale, m.offsetX, m.offsetY, worldXMin, worldYMax};
+    if (paintReuse_.on)
+        paintReuse_.mapping = mapping;
+    return mapping;
 }
 
 QPointF SlopeCanvas::worldToScreen(double x, double y) const {
@@ -99,6 +104,16 @@ QRectF SlopeCanvas::visibleWorldRect() const {
 }
 
 bool SlopeCanvas::contentBounds(double &xMin, double &xMax, double &yMin, double &yMax) const {
+    if (paintReuse_.content) {
+        const PaintReuse::Bounds &b = *paintReuse_.content;
+        if (!b.any)
+            return false;
+        xMin = b.xMin;
+        xMax = b.xMax;
+        yMin = b.yMin;
+        yMax = b.yMax;
+        return true;
+    }
     bool any = false;
     double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
     auto take = [&](const WorldPoint &p) {
@@ -120,6 +135,8 @@ bool SlopeCanvas::contentBounds(double &xMin, double &xMax, double &yMin, double
             take(p);
     for (const auto &p : scene_.standalonePoints)
         take(p);
+    if (paintReuse_.on)
+        paintReuse_.content = PaintReuse::Bounds{any, x0, x1, y0, y1};
     if (!any)
         return false;
     xMin = x0;
@@ -469,11 +486,16 @@ void SlopeCanvas::currentAxisRange(double &xMin, double &xMax, double &yMin, dou
 }
 
 SlopeCanvas::DrawnAxes SlopeCanvas::drawnAxes() const {
+    if (paintReuse_.axes)
+        return *paintReuse_.axes;
     double xMin, xMax, yMin, yMax, xStep, yStep;
     resolveAxisRange(xMin, xMax, yMin, yMax, xStep, yStep);
     const double ox = axes_.originX ? *axes_.originX : xMin;
     const double oy = axes_.originY ? *axes_.originY : yMin;
-    return {xStep, yStep, ox, oy, std::max(ox, xMax), std::max(oy, yMax)};
+    const DrawnAxes drawn{xStep, yStep, ox, oy, std::max(ox, xMax), std::max(oy, yMax)};
+    if (paintReuse_.on)
+        paintReuse_.axes = drawn;
+    return drawn;
 }
 
 QPointF SlopeCanvas::drawnAxisOrigin() const {
@@ -493,6 +515,8 @@ std::optional<std::pair<QPointF, QPointF>> SlopeCanvas::axisArrowTips() const {
 std::vector<QRectF> SlopeCanvas::axisBands() const {
     if (!axes_.visible || !viewGroupOn(Axes))
         return {};
+    if (paintReuse_.axisBands)
+        return *paintReuse_.axisBands;
     const auto [xStep, yStep, ox, oy, xTop, yTop] = drawnAxes();
     const QPointF origin = worldToScreen(ox, oy);
     const QPointF xEnd = worldToScreen(xTop, oy);
@@ -516,5 +540,7 @@ std::vector<QRectF> SlopeCanvas::axisBands() const {
                            QPointF(xEnd.x() + 14.0 + 4.0, origin.y() + 6.0 + fh + 6.0 + fh + 4.0)));
     bands.push_back(QRectF(QPointF(origin.x() - 5.0 - u - 1.5 * fh - 4.0, yEnd.y() - 14.0 - 4.0),
                            QPointF(origin.x() + 3.0, origin.y() + 3.0)));
+    if (paintReuse_.on)
+        paintReuse_.axisBands = bands;
     return bands;
 }

@@ -233,7 +233,16 @@ private Q_SLOTS:
             return out;
         };
         const Painted plain = paintAs(true);
+        // A paint lists its unplaced numbers in the text buffers of the last paint's: one of other numbers first.
+        std::vector<int> otherIds = ids;
+        for (int &id : otherIds)
+            id = id * 7 + 3;
+        c->setPointNumbers(numbered, otherIds);
+        const Painted other = paintAs(false);
+        c->setPointNumbers(numbered, ids);
         const Painted fast = paintAs(false);
+        QVERIFY(!other.unplaced.filter(QStringLiteral("point number|")).isEmpty());
+        QVERIFY(other.unplaced != plain.unplaced);
         QVERIFY(!plain.drawn.filter(QStringLiteral("point number|")).isEmpty());
         QVERIFY(!plain.unplaced.filter(QStringLiteral("point number|")).isEmpty());
         if (zoom == 1.0)

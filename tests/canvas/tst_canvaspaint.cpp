@@ -19,6 +19,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -696,6 +697,30 @@ private Q_SLOTS:
         }
     }
 
+    // The rectangle's edges worked out once answer as QRectF::contains does: rectangles of negative, no and NaN width
+    // or height, and points on the edges, beyond them, and with NaN or infinite coordinates.
+    void pointWithinIsQRectFContains() {
+        const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+        const QRectF rects[] = {QRectF(-8, -8, 916, 576), QRectF(10, 20, -5, 7), QRectF(10, 20, 5, -7),
+                                QRectF(10, 20, 0, 7),     QRectF(10, 20, 5, 0),  QRectF(10, 20, nan, 7),
+                                QRectF(10, 20, 5, nan),   QRectF(nan, 20, 5, 7), QRectF(-inf, 0, inf, 1)};
+        const double xs[] = {-9, -8, 0, 5, 10, 12.5, 15, 15.0000001, 908, 909, nan, inf, -inf};
+        const double ys[] = {-9, -8, 13, 20, 23, 27, 28, 568, 569, nan, inf};
+        for (const QRectF &rect : rects) {
+            const canvaspaint::PointWithin within(rect);
+            for (const double x : xs)
+                for (const double y : ys)
+                    QVERIFY2(within.contains(QPointF(x, y)) == rect.contains(QPointF(x, y)),
+                             qPrintable(QStringLiteral("%1 %2 %3 %4 at %5, %6")
+                                            .arg(rect.x())
+                                            .arg(rect.y())
+                                            .arg(rect.width())
+                                            .arg(rect.height())
+                                            .arg(x)
+                                            .arg(y)));
+        }
+    }
+
     // The corners of a region outlined by surveyed ground (its heights off by up to 5 cm, to the millimetre) at
     // about 70 points to a pixel, as a survey opened whole shows them: the handles stamped from pictures cover the
     // band the reference draws handle by handle, and differ from it only on the band's antialiased rim.
@@ -743,6 +768,59 @@ private Q_SLOTS:
             }
         QVERIFY2(band > 2000, qPrintable(QString::number(band)));
         QVERIFY2(rim * 10 < band, qPrintable(QStringLiteral("%1 of %2").arg(rim).arg(band)));
+    }
+
+    // Crowded handles stamped without their pictures' transparent border paint the very pixels of the whole
+    // pictures: a surveyed outline whole and zoomed in, crowded ground handles, loose points along a line with one
+    // hovered, onto the widget, onto an opaque picture at an offset of whole pixels, and onto a picture of pixels
+    // that are not premultiplied, over a background seen through.
+    void crowdedHandleStampsWithoutTheirBorderAreTheWholeStamps_data() {
+        QTest::addColumn<QString>("scene");
+        QTest::addColumn<double>("zoom");
+        QTest::newRow("surveyed outline, whole") << QStringLiteral("outline") << 1.0;
+        QTest::newRow("surveyed outline, zoomed 6x") << QStringLiteral("outline") << 6.0;
+        QTest::newRow("surveyed ground, ground-profile mode") << QStringLiteral("ground") << 1.0;
+        QTest::newRow("loose points along a line, one hovered") << QStringLiteral("loose") << 1.0;
+    }
+    void crowdedHandleStampsWithoutTheirBorderAreTheWholeStamps() {
+        QFETCH(QString, scene);
+        QFETCH(double, zoom);
+        auto c = paintscene::makeCanvas();
+        if (scene == QLatin1String("loose")) {
+            surveyedLine(*c, 20000);
+        } else {
+            surveyedSection(*c, 30000, 17.0, 12.5);
+            if (scene == QLatin1String("ground"))
+                c->setRegionsMode(false);
+        }
+        c->setViewGroupShown(SlopeCanvas::PointNumbers, false);
+        paintscene::fit(*c);
+        if (zoom != 1.0)
+            c->zoomAtPoint(c->worldToScreen(35.0, 15.0), zoom);
+        if (scene == QLatin1String("loose"))
+            canvastest::move(c.get(), c->worldToScreen(20.0, 10.0 + 2.0 * std::sin(0.4 * 15.0)));
+        auto paintBoth = [&c](bool whole) {
+            canvaspaint::useWholeHandleStamps(whole);
+            QImage opaque(c->size() + QSize(7, 5), QImage::Format_RGB32);
+            opaque.fill(QColor(30, 60, 90));
+            c->render(&opaque, QPoint(7, 5));
+            QImage seenThrough(c->size(), QImage::Format_ARGB32);
+            seenThrough.fill(QColor(30, 60, 90, 40));
+            c->setAutoFillBackground(false);
+            c->render(&seenThrough, QPoint(), QRegion(), QWidget::RenderFlags());
+            c->setAutoFillBackground(true);
+            const QImage widget = paintscene::render(*c);
+            canvaspaint::useWholeHandleStamps(false);
+            return std::array<QImage, 3>{widget, opaque, seenThrough};
+        };
+        const auto whole = paintBoth(true);
+        const auto trimmed = paintBoth(false);
+        QVERIFY(trimmed[1] == whole[1]);
+        QVERIFY(trimmed[0] == whole[0]);
+        QVERIFY(trimmed[2] == whole[2]);
+        // The handles were stamped: the picture differs from one without them.
+        c->setViewGroupShown(SlopeCanvas::Points, false);
+        QVERIFY(paintscene::render(*c) != whole[0]);
     }
 
     // Each typical scene renders as its reference picture in tests/data/canvas/, within the
