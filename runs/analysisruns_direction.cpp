@@ -35,6 +35,8 @@ void keptPolygons(const ProjectState &state, std::vector<Polygon> &polygons,
     if (!std::is_sorted(byId.begin(), byId.end()))
         std::sort(byId.begin(), byId.end());
     std::size_t kept = 0;
+    // An outline mostly names its corners in the order of their ids: each is searched for from the one before.
+    std::size_t hint = 0;
     for (std::size_t i = 0; i < state.regions.size(); ++i) {
         if (regionMaterialId(state, int(i)) == kNoSoil)
             continue;
@@ -43,9 +45,11 @@ void keptPolygons(const ProjectState &state, std::vector<Polygon> &polygons,
         Polygon &corners = polygons[kept];
         corners.clear();
         for (int id : state.regions[i].point_ids) {
-            auto it = std::lower_bound(byId.begin(), byId.end(), std::make_pair(id, std::size_t(0)));
-            for (; it != byId.end() && it->first == id; ++it)
-                corners.emplace_back(state.points[it->second].x, state.points[it->second].y);
+            std::size_t at = slope_stability::detail::partition_point_from(
+                byId.size(), hint, [&](std::size_t k) { return byId[k].first < id; });
+            hint = at;
+            for (; at < byId.size() && byId[at].first == id; ++at)
+                corners.emplace_back(state.points[byId[at].second].x, state.points[byId[at].second].y);
         }
         if (corners.size() >= 3)
             ++kept;
