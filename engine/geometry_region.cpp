@@ -39,6 +39,13 @@ struct EnvelopeWork {
     std::vector<std::uint32_t> sloped_after; // per place in by_lo, the sloped edges before it
 };
 
+// The place of the last of id among size places sorted by id (id_at(i) the id at place i), size when no place has
+// it; searched for outward from hint.
+template <class IdAt> std::size_t last_place_of(int id, std::size_t size, std::size_t hint, const IdAt &id_at) {
+    const std::size_t after = detail::partition_point_from(size, hint, [&](std::size_t i) { return !(id < id_at(i)); });
+    return after > 0 && id_at(after - 1) == id ? after - 1 : size;
+}
+
 } // namespace
 
 RegionGeometry::RegionGeometry(std::vector<RegionPoint> points_in, std::vector<Region> regions_in,
@@ -79,9 +86,6 @@ void RegionGeometry::check_and_build_ground(const std::vector<RegionPoint> &sect
     // The points by id, so that of points sharing an id the last one given is the one found: the points
     // themselves where their ids ascend (as a table numbers them), else one sorted array of (id, place) pairs
     // rather than a node per point.
-    const auto id_less = [](const std::pair<int, std::uint32_t> &l, const std::pair<int, std::uint32_t> &r) {
-        return l.first < r.first;
-    };
     const bool ids_ascend = std::is_sorted(section_points.begin(), section_points.end(),
                                            [](const RegionPoint &l, const RegionPoint &r) { return l.id < r.id; });
     std::vector<std::pair<int, std::uint32_t>> point_places;
@@ -91,16 +95,24 @@ void RegionGeometry::check_and_build_ground(const std::vector<RegionPoint> &sect
             point_places[i] = {section_points[i].id, static_cast<std::uint32_t>(i)};
         std::sort(point_places.begin(), point_places.end());
     }
+    // An outline mostly names its corners in the order of their ids, one way or the other: each is searched for from
+    // the place of the one before, a step or two away, rather than over all the points.
+    std::size_t hint = 0;
     const auto point_with_id = [&](int id) -> const RegionPoint * {
         if (ids_ascend) {
-            const auto after = std::upper_bound(section_points.begin(), section_points.end(), id,
-                                                [](int i, const RegionPoint &p) { return i < p.id; });
-            return after == section_points.begin() || std::prev(after)->id != id ? nullptr : &*std::prev(after);
+            const std::size_t at =
+                last_place_of(id, section_points.size(), hint, [&](std::size_t i) { return section_points[i].id; });
+            if (at == section_points.size())
+                return nullptr;
+            hint = at;
+            return &section_points[at];
         }
-        const auto after = std::upper_bound(point_places.begin(), point_places.end(), std::make_pair(id, 0u), id_less);
-        if (after == point_places.begin() || std::prev(after)->first != id)
+        const std::size_t at =
+            last_place_of(id, point_places.size(), hint, [&](std::size_t i) { return point_places[i].first; });
+        if (at == point_places.size())
             return nullptr;
-        return &section_points[std::prev(after)->second];
+        hint = at;
+        return &section_points[point_places[at].second];
     };
 
     const ThreadScratch<KeptPolygons> kept;
