@@ -46,6 +46,44 @@ template <class IdAt> std::size_t last_place_of(int id, std::size_t size, std::s
     return after > 0 && id_at(after - 1) == id ? after - 1 : size;
 }
 
+// Sorts places ascending by key(place), the order of equal keys left open: places whose keys come in a few runs up or
+// down are turned and merged, in about the time of reading them; others take std::sort.
+template <class Key> void sort_places_by(std::vector<std::uint32_t> &places, const Key &key) {
+    const auto less = [&](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); };
+    constexpr std::size_t kMostRuns = 16;
+    std::size_t ends[kMostRuns + 1] = {0};
+    std::size_t runs = 0;
+    const std::size_t n = places.size();
+    for (std::size_t i = 0; i < n;) {
+        if (runs == kMostRuns) {
+            std::sort(places.begin(), places.end(), less);
+            return;
+        }
+        std::size_t j = i + 1;
+        while (j < n && !less(places[i], places[j]) && !less(places[j], places[i]))
+            ++j;
+        const bool descends = j < n && less(places[j], places[i]);
+        while (j < n && (descends ? !less(places[j - 1], places[j]) : !less(places[j], places[j - 1])))
+            ++j;
+        if (descends)
+            std::reverse(places.begin() + static_cast<std::ptrdiff_t>(i),
+                         places.begin() + static_cast<std::ptrdiff_t>(j));
+        ends[++runs] = j;
+        i = j;
+    }
+    while (runs > 1) {
+        std::size_t merged = 0;
+        for (std::size_t r = 0; r < runs; r += 2) {
+            if (r + 1 < runs)
+                std::inplace_merge(places.begin() + static_cast<std::ptrdiff_t>(ends[r]),
+                                   places.begin() + static_cast<std::ptrdiff_t>(ends[r + 1]),
+                                   places.begin() + static_cast<std::ptrdiff_t>(ends[r + 2]), less);
+            ends[++merged] = ends[std::min(r + 2, runs)];
+        }
+        runs = merged;
+    }
+}
+
 } // namespace
 
 RegionGeometry::RegionGeometry(std::vector<RegionPoint> points_in, std::vector<Region> regions_in,
@@ -299,10 +337,9 @@ void RegionGeometry::build_ground_envelope() {
         by_lo.resize(n);
         for (std::size_t i = 0; i < n; ++i)
             by_lo[i] = static_cast<std::uint32_t>(i);
-        // Along an outline the edges mostly come in the order of their left ends already.
-        const auto lo_less = [&](std::uint32_t a, std::uint32_t b) { return lo(a) < lo(b); };
-        if (!std::is_sorted(by_lo.begin(), by_lo.end(), lo_less))
-            std::sort(by_lo.begin(), by_lo.end(), lo_less);
+        // Along an outline the edges come in a few runs of their left ends, up or down. Of edges with equal left ends
+        // each pair is met once whichever comes first, so their order is free.
+        sort_places_by(by_lo, lo);
         // Two level edges have equal slopes and never cross: a level edge is paired with the sloped edges alone,
         // taken in the same order (the stations come out as the plain build pushes them). Layered sections are
         // mostly level edges over one another.
