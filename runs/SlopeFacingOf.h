@@ -27,14 +27,15 @@ public:
 private:
     // Reads the ground afresh at every sample of polygons.
     void readWhole(const std::vector<Polygon> &polygons);
-    // Brings the samples and their ground from key_ to polygons; false when the change is too wide for that (or the
-    // samples would hold zeros of both signs, whose order only a whole sort decides), leaving them to readWhole.
+    // Brings the samples and their ground from facingCacheKey_ to polygons; false when the change is too wide for that
+    // (or the samples would hold zeros of both signs, whose order only a whole sort decides), leaving them to
+    // readWhole.
     bool readChange(const std::vector<Polygon> &polygons);
 
-    std::vector<Polygon> key_; // the polygons the facing below is of
+    std::vector<Polygon> facingCacheKey_; // the polygons the facing below is of
     std::optional<AnalysisRuns::SlopeFacing> facing_;
-    // The samples of key_ ascending and the ground at each; held only when key_'s coordinates allow the sweep
-    // (otherwise the facing is the plain scan's and the next polygons are read whole).
+    // The samples of facingCacheKey_ ascending and the ground at each; held only when facingCacheKey_'s coordinates
+    // allow the sweep (otherwise the facing is the plain scan's and the next polygons are read whole).
     bool swept_ = false;
     std::vector<double> samples_;
     std::vector<std::optional<double>> tops_;

@@ -259,9 +259,9 @@ AnalysisRuns::SlopeFacing SlopeFacingCache::facingOf(const std::vector<Polygon> 
     if (!swept_ || !readChange(polygons))
         readWhole(polygons);
     // Copied over the polygons kept before, into the room they hold.
-    key_.resize(polygons.size());
+    facingCacheKey_.resize(polygons.size());
     for (std::size_t p = 0; p < polygons.size(); ++p)
-        key_[p].assign(polygons[p].begin(), polygons[p].end());
+        facingCacheKey_[p].assign(polygons[p].begin(), polygons[p].end());
     return *facing_;
 }
 
@@ -286,14 +286,14 @@ void SlopeFacingCache::readWhole(const std::vector<Polygon> &polygons) {
 bool SlopeFacingCache::readChange(const std::vector<Polygon> &polygons) {
     // More corners than this changed at once (a region moved, a section pasted) are read whole.
     constexpr std::size_t kMostChanged = 16;
-    if (polygons.size() != key_.size())
+    if (polygons.size() != facingCacheKey_.size())
         return false;
     std::vector<std::pair<std::size_t, std::size_t>> changed; // (polygon, corner)
     for (std::size_t p = 0; p < polygons.size(); ++p) {
-        if (polygons[p].size() != key_[p].size())
+        if (polygons[p].size() != facingCacheKey_[p].size())
             return false;
         for (std::size_t i = 0; i < polygons[p].size(); ++i) {
-            if (sameCorner(polygons[p][i], key_[p][i]))
+            if (sameCorner(polygons[p][i], facingCacheKey_[p][i]))
                 continue;
             if (changed.size() == kMostChanged || !sweepable(polygons[p][i].first) || !sweepable(polygons[p][i].second))
                 return false;
@@ -315,9 +315,9 @@ bool SlopeFacingCache::readChange(const std::vector<Polygon> &polygons) {
     };
     const auto sampleCount = [this](double v) -> std::size_t & { return std::signbit(v) ? minusZeros_ : plusZeros_; };
     for (const auto &[p, i] : changed) {
-        reachOfEdges(key_[p], i);
+        reachOfEdges(facingCacheKey_[p], i);
         reachOfEdges(polygons[p], i);
-        const double was = key_[p][i].first;
+        const double was = facingCacheKey_[p][i].first;
         const double now = polygons[p][i].first;
         if (sameNumber(was, now))
             continue;
