@@ -301,7 +301,7 @@ void TestDirection::facingThroughEditsOfSurveyGroundIsThePlainScan() {
 // the plain scan of every edge, bit for bit, on surveyed ground under a second region: edits of one corner's height
 // (one that turns the slope's facing), of its x (across its neighbours, onto x = 0 with either sign and back), of a
 // few corners at once, of a base corner whose edge spans the whole ground, of a coordinate too large for the sweep,
-// and of the polygons' make-up.
+// and of the polygons' make-up; then small random sections through random edits.
 void TestDirection::keptFacingThroughEditsOfSurveyGroundIsThePlainScan() {
     using Polygons = std::vector<std::vector<std::pair<double, double>>>;
     Polygons polygons(2);
@@ -382,6 +382,30 @@ void TestDirection::keptFacingThroughEditsOfSurveyGroundIsThePlainScan() {
     check("a corner added to the second region");
     polygons.pop_back();
     check("the second region gone");
+
+    // Small sections on a coarse grid (walls, level runs, equal heights, corners on x = 0 of either sign) through
+    // random edits of one to three corners, each section kept by one cache.
+    std::mt19937 rng(7502);
+    const auto coordinate = [&rng] {
+        const int pick = int(rng() % 10);
+        return pick == 0 ? 0.0 : pick == 1 ? -0.0 : 2.5 * double(rng() % 9);
+    };
+    for (int section = 0; section < 150; ++section) {
+        polygons.assign(1 + rng() % 3, {});
+        for (auto &polygon : polygons)
+            for (int c = 0, corners = 3 + int(rng() % 5); c < corners; ++c)
+                polygon.emplace_back(coordinate(), coordinate());
+        kept = tarvelo::SlopeFacingCache();
+        check("a random section");
+        for (int edit = 0; edit < 12; ++edit) {
+            for (int moved = 0, count = 1 + int(rng() % 3); moved < count; ++moved) {
+                auto &polygon = polygons[rng() % polygons.size()];
+                auto &corner = polygon[rng() % polygon.size()];
+                (rng() % 2 ? corner.first : corner.second) = coordinate();
+            }
+            check("a random edit");
+        }
+    }
 }
 
 void TestDirection::decision_data() {
