@@ -39,6 +39,51 @@ struct EnvelopeWork {
     std::vector<std::uint32_t> sloped_after; // per place in by_lo, the sloped edges before it
 };
 
+// The place of the last of id among size places sorted by id (id_at(i) the id at place i), size when no place has
+// it; searched for outward from hint.
+template <class IdAt> std::size_t last_place_of(int id, std::size_t size, std::size_t hint, const IdAt &id_at) {
+    const std::size_t after = detail::partition_point_from(size, hint, [&](std::size_t i) { return !(id < id_at(i)); });
+    return after > 0 && id_at(after - 1) == id ? after - 1 : size;
+}
+
+// Sorts places ascending by key(place), the order of equal keys left open: places whose keys come in a few runs up or
+// down are turned and merged, in about the time of reading them; others take std::sort.
+template <class Key> void sort_places_by(std::vector<std::uint32_t> &places, const Key &key) {
+    const auto less = [&](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); };
+    constexpr std::size_t kMostRuns = 16;
+    std::size_t ends[kMostRuns + 1] = {0};
+    std::size_t runs = 0;
+    const std::size_t n = places.size();
+    for (std::size_t i = 0; i < n;) {
+        if (runs == kMostRuns) {
+            std::sort(places.begin(), places.end(), less);
+            return;
+        }
+        std::size_t j = i + 1;
+        while (j < n && !less(places[i], places[j]) && !less(places[j], places[i]))
+            ++j;
+        const bool descends = j < n && less(places[j], places[i]);
+        while (j < n && (descends ? !less(places[j - 1], places[j]) : !less(places[j], places[j - 1])))
+            ++j;
+        if (descends)
+            std::reverse(places.begin() + static_cast<std::ptrdiff_t>(i),
+                         places.begin() + static_cast<std::ptrdiff_t>(j));
+        ends[++runs] = j;
+        i = j;
+    }
+    while (runs > 1) {
+        std::size_t merged = 0;
+        for (std::size_t r = 0; r < runs; r += 2) {
+            if (r + 1 < runs)
+                std::inplace_merge(places.begin() + static_cast<std::ptrdiff_t>(ends[r]),
+                                   places.begin() + static_cast<std::ptrdiff_t>(ends[r + 1]),
+                                   places.begin() + static_cast<std::ptrdiff_t>(ends[r + 2]), less);
+            ends[++merged] = ends[std::min(r + 2, runs)];
+        }
+        runs = merged;
+    }
+}
+
 } // namespace
 
 RegionGeometry::RegionGeometry(std::vector<RegionPoint> points_in, std::vector<Region> regions_in,
@@ -79,9 +124,6 @@ void RegionGeometry::check_and_build_ground(const std::vector<RegionPoint> &sect
     // The points by id, so that of points sharing an id the last one given is the one found: the points
     // themselves where their ids ascend (as a table numbers them), else one sorted array of (id, place) pairs
     // rather than a node per point.
-    const auto id_less = [](const std::pair<int, std::uint32_t> &l, const std::pair<int, std::uint32_t> &r) {
-        return l.first < r.first;
-    };
     const bool ids_ascend = std::is_sorted(section_points.begin(), section_points.end(),
                                            [](const RegionPoint &l, const RegionPoint &r) { return l.id < r.id; });
     std::vector<std::pair<int, std::uint32_t>> point_places;
@@ -91,16 +133,24 @@ void RegionGeometry::check_and_build_ground(const std::vector<RegionPoint> &sect
             point_places[i] = {section_points[i].id, static_cast<std::uint32_t>(i)};
         std::sort(point_places.begin(), point_places.end());
     }
+    // An outline mostly names its corners in the order of their ids, one way or the other: each is searched for from
+    // the place of the one before, a step or two away, rather than over all the points.
+    std::size_t hint = 0;
     const auto point_with_id = [&](int id) -> const RegionPoint * {
         if (ids_ascend) {
-            const auto after = std::upper_bound(section_points.begin(), section_points.end(), id,
-                                                [](int i, const RegionPoint &p) { return i < p.id; });
-            return after == section_points.begin() || std::prev(after)->id != id ? nullptr : &*std::prev(after);
+            const std::size_t at =
+                last_place_of(id, section_points.size(), hint, [&](std::size_t i) { return section_points[i].id; });
+            if (at == section_points.size())
+                return nullptr;
+            hint = at;
+            return &section_points[at];
         }
-        const auto after = std::upper_bound(point_places.begin(), point_places.end(), std::make_pair(id, 0u), id_less);
-        if (after == point_places.begin() || std::prev(after)->first != id)
+        const std::size_t at =
+            last_place_of(id, point_places.size(), hint, [&](std::size_t i) { return point_places[i].first; });
+        if (at == point_places.size())
             return nullptr;
-        return &section_points[std::prev(after)->second];
+        hint = at;
+        return &section_points[point_places[at].second];
     };
 
     const ThreadScratch<KeptPolygons> kept;
@@ -287,10 +337,9 @@ void RegionGeometry::build_ground_envelope() {
         by_lo.resize(n);
         for (std::size_t i = 0; i < n; ++i)
             by_lo[i] = static_cast<std::uint32_t>(i);
-        // Along an outline the edges mostly come in the order of their left ends already.
-        const auto lo_less = [&](std::uint32_t a, std::uint32_t b) { return lo(a) < lo(b); };
-        if (!std::is_sorted(by_lo.begin(), by_lo.end(), lo_less))
-            std::sort(by_lo.begin(), by_lo.end(), lo_less);
+        // Along an outline the edges come in a few runs of their left ends, up or down. Of edges with equal left ends
+        // each pair is met once whichever comes first, so their order is free.
+        sort_places_by(by_lo, lo);
         // Two level edges have equal slopes and never cross: a level edge is paired with the sloped edges alone,
         // taken in the same order (the stations come out as the plain build pushes them). Layered sections are
         // mostly level edges over one another.

@@ -126,6 +126,10 @@ template <class Values> void sort_values(Values &values) {
             return;
         }
         std::size_t j = i + 1;
+        // Equal values lead a run either way: an edge's end repeated as the next edge's start would otherwise cut a
+        // falling outline into runs of two.
+        while (j < n && values[j] == values[i])
+            ++j;
         descends[runs] = j < n && values[j] < values[i];
         while (j < n && (descends[runs] ? !(values[j - 1] < values[j]) : !(values[j] < values[j - 1])))
             ++j;

@@ -3,6 +3,7 @@
 #include "document/ProjectDocument.h"
 #include "runs/RunServices.h"
 #include "runs/SearchThread.h"
+#include "runs/SlopeFacingOf.h"
 
 namespace tarvelo {
 

@@ -459,8 +459,11 @@ private:
     QPointer<QWidget> dialogParent_;
 
     // [direction]
-    mutable std::vector<double> facingCacheKey_;
     mutable SlopeFacing facingCache_;
+    // The kept regions' polygons the facing is read from, built into the room of the last ones, and the cache of
+    // the facing keyed on those polygons (SlopeFacingOf.h).
+    struct FacingWork;
+    mutable std::unique_ptr<FacingWork> facingWork_;
     // What the cached facing was last found or confirmed for, as the records hold it: the window asks for the
     // facing several times an edit, and the same records need not have their polygons and key built again.
     struct FacingRecords {

@@ -22,58 +22,39 @@ constexpr double kFlatFall = 0.1;
 // A section whose smaller fall is at least this share of the larger faces both ways.
 constexpr double kBothWaysShare = 0.4;
 
-// Number-for-number, so that a NaN coordinate never matches and the section is classified afresh.
-bool sameKey(const std::vector<double> &a, const std::vector<double> &b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (!(a[i] == b[i]))
-            return false;
-    return true;
-}
-
 using Polygon = std::vector<std::pair<double, double>>;
 
-// The corners of the regions that take part, each id standing for every point that has it, in the points' order.
-std::vector<Polygon> keptPolygons(const ProjectState &state) {
-    std::vector<std::pair<int, std::size_t>> byId(state.points.size());
+// The corners of the regions that take part, each id standing for every point that has it, in the points' order;
+// written over polygons (and byId, the points by id), whose room is kept from one edit to the next.
+void keptPolygons(const ProjectState &state, std::vector<Polygon> &polygons,
+                  std::vector<std::pair<int, std::size_t>> &byId) {
+    byId.resize(state.points.size());
     for (std::size_t i = 0; i < state.points.size(); ++i)
         byId[i] = {state.points[i].id, i};
     // Points are mostly numbered in their order, which leaves nothing to sort.
     if (!std::is_sorted(byId.begin(), byId.end()))
         std::sort(byId.begin(), byId.end());
-    std::vector<Polygon> polygons;
+    std::size_t kept = 0;
+    // An outline mostly names its corners in the order of their ids: each is searched for from the one before.
+    std::size_t hint = 0;
     for (std::size_t i = 0; i < state.regions.size(); ++i) {
         if (regionMaterialId(state, int(i)) == kNoSoil)
             continue;
-        Polygon corners;
+        if (polygons.size() == kept)
+            polygons.emplace_back();
+        Polygon &corners = polygons[kept];
+        corners.clear();
         for (int id : state.regions[i].point_ids) {
-            auto it = std::lower_bound(byId.begin(), byId.end(), std::make_pair(id, std::size_t(0)));
-            for (; it != byId.end() && it->first == id; ++it)
-                corners.emplace_back(state.points[it->second].x, state.points[it->second].y);
+            std::size_t at = slope_stability::detail::partition_point_from(
+                byId.size(), hint, [&](std::size_t k) { return byId[k].first < id; });
+            hint = at;
+            for (; at < byId.size() && byId[at].first == id; ++at)
+                corners.emplace_back(state.points[byId[at].second].x, state.points[byId[at].second].y);
         }
         if (corners.size() >= 3)
-            polygons.push_back(std::move(corners));
+            ++kept;
     }
-    return polygons;
-}
-
-// What the facing reads: the kept polygons' corners, each polygon led by its count, after the count of polygons.
-std::vector<double> facingKey(const std::vector<Polygon> &polygons) {
-    std::size_t size = 1;
-    for (const Polygon &polygon : polygons)
-        size += 1 + 2 * polygon.size();
-    std::vector<double> key;
-    key.reserve(size);
-    key.push_back(double(polygons.size()));
-    for (const Polygon &polygon : polygons) {
-        key.push_back(double(polygon.size()));
-        for (const auto &[x, y] : polygon) {
-            key.push_back(x);
-            key.push_back(y);
-        }
-    }
-    return key;
+    polygons.resize(kept);
 }
 
 constexpr double kSpan = 1e-12;      // an edge reaches this far past its ends
@@ -137,14 +118,14 @@ std::vector<double> groundSamplesAlongRuns(const std::vector<Polygon> &polygons)
     return samples;
 }
 
-// The falls along the ground read at the samples, left to right, and the facing they make.
-template <class TopAt> AnalysisRuns::SlopeFacing facingAlong(const std::vector<double> &samples, TopAt &&topAt) {
+// The falls along the ground read at the samples, left to right (a sample without ground passed over), and the facing
+// they make.
+AnalysisRuns::SlopeFacing facingAlong(const std::vector<std::optional<double>> &tops) {
     AnalysisRuns::SlopeFacing result;
     bool seen = false;
     double hiLeft = 0.0;
     double loLeft = 0.0;
-    for (double x : samples) {
-        const std::optional<double> top = topAt(x);
+    for (const std::optional<double> &top : tops) {
         if (!top)
             continue;
         const double t = *top;
@@ -171,38 +152,68 @@ template <class TopAt> AnalysisRuns::SlopeFacing facingAlong(const std::vector<d
     return result;
 }
 
-} // namespace
-
-AnalysisRuns::SlopeFacing slopeFacingOfPlain(const std::vector<std::vector<std::pair<double, double>>> &polygons) {
-    return facingAlong(groundSamples(polygons), [&](double x) { return groundTop(polygons, x); });
+// Whether a coordinate leaves an edge's height finite whatever the other corners: one that is not finite, or so large
+// that a height might not be, keeps the scan over every edge, whose order then decides.
+bool sweepable(double v) {
+    return std::fabs(v) <= 1e100;
 }
 
-// The samples ascend, so each edge joins the edges in reach once, when the samples reach it, and leaves for good
-// once they pass it: each sample asks only the edges over it. Coordinates that are not finite, or so large that an
-// edge's height might not be, keep the scan over every edge, whose order then decides.
-AnalysisRuns::SlopeFacing slopeFacingOf(const std::vector<std::vector<std::pair<double, double>>> &polygons) {
-    struct Edge {
-        double x1, y1, x2, y2, from, to;
-        std::size_t order; // among all edges, polygon by polygon: the first of equal heights wins
-    };
+bool sweepable(const std::vector<Polygon> &polygons) {
+    for (const Polygon &polygon : polygons)
+        for (const auto &[x, y] : polygon)
+            if (!sweepable(x) || !sweepable(y))
+                return false;
+    return true;
+}
+
+struct Edge {
+    double x1, y1, x2, y2, from, to;
+    std::size_t order; // among all edges, polygon by polygon: the first of equal heights wins
+};
+
+Edge edgeOf(const Polygon &polygon, std::size_t i, std::size_t order) {
+    const auto &[x1, y1] = polygon[i];
+    const auto &[x2, y2] = polygon[(i + 1) % polygon.size()];
+    return {x1, y1, x2, y2, std::min(x1, x2) - kSpan, std::max(x1, x2) + kSpan, order};
+}
+
+// The ground at x over the edges given, as groundTop reads it: an edge counts when x is in its reach, the first of
+// equal heights (by order) wins.
+class TopOver {
+public:
+    void take(const Edge &e, double x) {
+        const double lo = std::min(e.x1, e.x2);
+        const double hi = std::max(e.x1, e.x2);
+        const double y = hi - lo < kSpan ? std::max(e.y1, e.y2) : e.y1 + (e.y2 - e.y1) * (x - e.x1) / (e.x2 - e.x1);
+        if (!top_ || y > *top_ || (y == *top_ && e.order < order_)) {
+            top_ = y;
+            order_ = e.order;
+        }
+    }
+    const std::optional<double> &top() const { return top_; }
+
+private:
+    std::optional<double> top_;
+    std::size_t order_ = 0;
+};
+
+// The ground at each of the ascending samples of sweepable polygons. Each edge joins the edges in reach once, when
+// the samples reach it, and leaves for good once they pass it: each sample asks only the edges over it.
+void sweepTops(const std::vector<Polygon> &polygons, const std::vector<double> &samples,
+               std::vector<std::optional<double>> &tops) {
     std::vector<Edge> edges;
     for (const Polygon &polygon : polygons)
-        for (std::size_t i = 0; i < polygon.size(); ++i) {
-            const auto &[x1, y1] = polygon[i];
-            const auto &[x2, y2] = polygon[(i + 1) % polygon.size()];
-            for (const double v : {x1, y1})
-                if (!(std::fabs(v) <= 1e100))
-                    return slopeFacingOfPlain(polygons);
-            edges.push_back({x1, y1, x2, y2, std::min(x1, x2) - kSpan, std::max(x1, x2) + kSpan, edges.size()});
-        }
+        for (std::size_t i = 0; i < polygon.size(); ++i)
+            edges.push_back(edgeOf(polygon, i, edges.size()));
     std::sort(edges.begin(), edges.end(), [](const Edge &a, const Edge &b) { return a.from < b.from; });
     std::size_t next = 0;
     std::vector<const Edge *> inReach;
-    return facingAlong(groundSamplesAlongRuns(polygons), [&](double x) {
+    tops.resize(samples.size());
+    for (std::size_t s = 0; s < samples.size(); ++s) {
+        const double x = samples[s];
         for (; next < edges.size() && edges[next].from <= x; ++next)
             inReach.push_back(&edges[next]);
-        std::optional<double> top;
-        std::size_t topOrder = 0;
+        TopOver top;
         for (std::size_t k = 0; k < inReach.size();) {
             const Edge &e = *inReach[k];
             if (!(x <= e.to)) { // passed for good
@@ -211,16 +222,171 @@ AnalysisRuns::SlopeFacing slopeFacingOf(const std::vector<std::vector<std::pair<
                 continue;
             }
             ++k;
-            const double lo = std::min(e.x1, e.x2);
-            const double hi = std::max(e.x1, e.x2);
-            const double y = hi - lo < kSpan ? std::max(e.y1, e.y2) : e.y1 + (e.y2 - e.y1) * (x - e.x1) / (e.x2 - e.x1);
-            if (!top || y > *top || (y == *top && e.order < topOrder)) {
-                top = y;
-                topOrder = e.order;
-            }
+            top.take(e, x);
         }
-        return top;
-    });
+        tops[s] = top.top();
+    }
+}
+
+bool sameNumber(double a, double b) {
+    return a == b && std::signbit(a) == std::signbit(b);
+}
+
+bool sameCorner(const std::pair<double, double> &a, const std::pair<double, double> &b) {
+    return sameNumber(a.first, b.first) && sameNumber(a.second, b.second);
+}
+
+} // namespace
+
+AnalysisRuns::SlopeFacing slopeFacingOfPlain(const std::vector<std::vector<std::pair<double, double>>> &polygons) {
+    const std::vector<double> samples = groundSamples(polygons);
+    std::vector<std::optional<double>> tops;
+    tops.reserve(samples.size());
+    for (const double x : samples)
+        tops.push_back(groundTop(polygons, x));
+    return facingAlong(tops);
+}
+
+AnalysisRuns::SlopeFacing slopeFacingOf(const std::vector<std::vector<std::pair<double, double>>> &polygons) {
+    if (!sweepable(polygons))
+        return slopeFacingOfPlain(polygons);
+    std::vector<std::optional<double>> tops;
+    sweepTops(polygons, groundSamplesAlongRuns(polygons), tops);
+    return facingAlong(tops);
+}
+
+AnalysisRuns::SlopeFacing SlopeFacingCache::facingOf(const std::vector<Polygon> &polygons) {
+    if (!swept_ || !readChange(polygons))
+        readWhole(polygons);
+    // Copied over the polygons kept before, into the room they hold.
+    facingCacheKey_.resize(polygons.size());
+    for (std::size_t p = 0; p < polygons.size(); ++p)
+        facingCacheKey_[p].assign(polygons[p].begin(), polygons[p].end());
+    return *facing_;
+}
+
+void SlopeFacingCache::readWhole(const std::vector<Polygon> &polygons) {
+    swept_ = sweepable(polygons);
+    if (!swept_) {
+        samples_.clear();
+        tops_.clear();
+        facing_ = slopeFacingOfPlain(polygons);
+        return;
+    }
+    samples_ = groundSamplesAlongRuns(polygons);
+    plusZeros_ = 0;
+    minusZeros_ = 0;
+    for (const double x : samples_)
+        if (x == 0.0)
+            ++(std::signbit(x) ? minusZeros_ : plusZeros_);
+    sweepTops(polygons, samples_, tops_);
+    facing_ = facingAlong(tops_);
+}
+
+bool SlopeFacingCache::readChange(const std::vector<Polygon> &polygons) {
+    // More corners than this changed at once (a region moved, a section pasted) are read whole.
+    constexpr std::size_t kMostChanged = 16;
+    if (polygons.size() != facingCacheKey_.size())
+        return false;
+    std::vector<std::pair<std::size_t, std::size_t>> changed; // (polygon, corner)
+    for (std::size_t p = 0; p < polygons.size(); ++p) {
+        if (polygons[p].size() != facingCacheKey_[p].size())
+            return false;
+        for (std::size_t i = 0; i < polygons[p].size(); ++i) {
+            if (sameCorner(polygons[p][i], facingCacheKey_[p][i]))
+                continue;
+            if (changed.size() == kMostChanged || !sweepable(polygons[p][i].first) || !sweepable(polygons[p][i].second))
+                return false;
+            changed.emplace_back(p, i);
+        }
+    }
+    if (changed.empty())
+        return true;
+
+    // Where the ground may read otherwise: the reach of every edge at a changed corner, as it was and as it is, and
+    // the samples a moved corner brings.
+    std::vector<std::pair<double, double>> reaches;
+    const auto reachOfEdges = [&reaches](const Polygon &polygon, std::size_t i) {
+        const std::size_t n = polygon.size();
+        for (const std::size_t from : {(i + n - 1) % n, i}) {
+            const Edge e = edgeOf(polygon, from, 0);
+            reaches.emplace_back(e.from, e.to);
+        }
+    };
+    const auto sampleCount = [this](double v) -> std::size_t & { return std::signbit(v) ? minusZeros_ : plusZeros_; };
+    for (const auto &[p, i] : changed) {
+        reachOfEdges(facingCacheKey_[p], i);
+        reachOfEdges(polygons[p], i);
+        const double was = facingCacheKey_[p][i].first;
+        const double now = polygons[p][i].first;
+        if (sameNumber(was, now))
+            continue;
+        for (const double v : {was - kSampleStep, was, was + kSampleStep}) {
+            // Of equal samples only a zero's sign tells them apart: the one taken out has the sign of the one gone.
+            auto at = std::lower_bound(samples_.begin(), samples_.end(), v);
+            while (at != samples_.end() && *at == v && std::signbit(*at) != std::signbit(v))
+                ++at;
+            if (at == samples_.end() || !sameNumber(*at, v))
+                return false; // not a sample of the polygons kept: read whole rather than guess
+            if (v == 0.0)
+                --sampleCount(v);
+            tops_.erase(tops_.begin() + (at - samples_.begin()));
+            samples_.erase(at);
+        }
+        for (const double v : {now - kSampleStep, now, now + kSampleStep}) {
+            const auto at = std::upper_bound(samples_.begin(), samples_.end(), v);
+            tops_.insert(tops_.begin() + (at - samples_.begin()), std::nullopt);
+            samples_.insert(at, v);
+            if (v == 0.0)
+                ++sampleCount(v);
+            reaches.emplace_back(v, v);
+        }
+    }
+    if (plusZeros_ > 0 && minusZeros_ > 0)
+        return false;
+
+    // The reaches joined where they overlap, each with the edges that reach into it, in their order.
+    std::sort(reaches.begin(), reaches.end());
+    std::vector<std::pair<double, double>> spans;
+    for (const auto &reach : reaches) {
+        if (!spans.empty() && reach.first <= spans.back().second)
+            spans.back().second = std::max(spans.back().second, reach.second);
+        else
+            spans.push_back(reach);
+    }
+    std::vector<std::vector<Edge>> edgesIn(spans.size());
+    std::size_t order = 0;
+    for (const Polygon &polygon : polygons)
+        for (std::size_t i = 0; i < polygon.size(); ++i, ++order) {
+            const Edge e = edgeOf(polygon, i, order);
+            auto span = std::lower_bound(spans.begin(), spans.end(), e.from,
+                                         [](const std::pair<double, double> &s, double x) { return s.second < x; });
+            for (; span != spans.end() && span->first <= e.to; ++span)
+                edgesIn[std::size_t(span - spans.begin())].push_back(e);
+        }
+    // Reading the ground again where every edge reaches (a base under the whole outline moved) costs more than the
+    // sweep: such a change is read whole.
+    std::size_t work = 0;
+    std::vector<std::pair<std::size_t, std::size_t>> sampleRanges(spans.size());
+    for (std::size_t k = 0; k < spans.size(); ++k) {
+        const auto first = std::lower_bound(samples_.begin(), samples_.end(), spans[k].first);
+        const auto last = std::upper_bound(first, samples_.end(), spans[k].second);
+        sampleRanges[k] = {std::size_t(first - samples_.begin()), std::size_t(last - samples_.begin())};
+        work += (sampleRanges[k].second - sampleRanges[k].first) * edgesIn[k].size();
+    }
+    if (work > 4 * order + 4096)
+        return false;
+    for (std::size_t k = 0; k < spans.size(); ++k)
+        for (std::size_t s = sampleRanges[k].first; s < sampleRanges[k].second; ++s) {
+            const double x = samples_[s];
+            TopOver top;
+            for (const Edge &e : edgesIn[k])
+                if (e.from <= x && x <= e.to)
+                    top.take(e, x);
+            tops_[s] = top.top();
+        }
+    facing_ = facingAlong(tops_);
+    return true;
 }
 
 namespace {
@@ -265,16 +431,14 @@ bool AnalysisRuns::facingRecordsUnchanged() const {
 
 AnalysisRuns::SlopeFacing AnalysisRuns::slopeFacing() const {
     // The records the polygons are made from, as they were when the cache was last found or confirmed, give the
-    // same polygons and so the same key.
+    // same polygons and so the same facing.
     if (facingRecordsUnchanged())
         return facingCache_;
     const ProjectState &state = document_.state();
-    const std::vector<Polygon> polygons = keptPolygons(state);
-    std::vector<double> key = facingKey(polygons);
-    if (facingCacheKey_.empty() || !sameKey(key, facingCacheKey_)) {
-        facingCache_ = slopeFacingOf(polygons);
-        facingCacheKey_ = std::move(key);
-    }
+    if (!facingWork_)
+        facingWork_ = std::make_unique<FacingWork>();
+    keptPolygons(state, facingWork_->polygons, facingWork_->byId);
+    facingCache_ = facingWork_->cache.facingOf(facingWork_->polygons);
     // Copied over the records kept before, into the room they hold.
     if (!facingRecords_)
         facingRecords_.emplace();

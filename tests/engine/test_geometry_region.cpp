@@ -99,6 +99,43 @@ TEST(RegionGeometryConstruction, FindsPointsByIdGivenInAnyOrder) {
     }
 }
 
+// Each corner is looked for from the place of the one before: outlines that walk the ids up, down, with repeated ids
+// among them and at random find the later point of each id as a scan of every point does, the ids of the points
+// ascending or not.
+TEST(RegionGeometryConstruction, FindsEachCornerFromTheOneBeforeAsAScanDoes) {
+    std::mt19937 rng(75);
+    for (const bool shuffled : {false, true}) {
+        std::vector<RegionPoint> points;
+        for (int id = 1; id <= 400; ++id) {
+            points.push_back({id, double(id), double(rng() % 50)});
+            if (id % 7 == 0) // a repeated id, the later point given right after
+                points.push_back({id, double(id), 100.0 + id});
+        }
+        if (shuffled)
+            std::shuffle(points.begin(), points.end(), rng);
+        std::vector<int> up(400);
+        for (int k = 0; k < 400; ++k)
+            up[std::size_t(k)] = k + 1;
+        std::vector<int> down(up.rbegin(), up.rend());
+        std::vector<int> jumps = up;
+        std::shuffle(jumps.begin(), jumps.end(), rng);
+        std::vector<int> twice = {5, 6, 7, 7, 8, 14, 13, 14, 400, 1, 2, 399};
+        for (const std::vector<int> &ids : {up, down, jumps, twice}) {
+            std::vector<XY> scanned;
+            for (int id : ids) {
+                const RegionPoint *last = nullptr;
+                for (const RegionPoint &p : points)
+                    if (p.id == id)
+                        last = &p;
+                scanned.emplace_back(last->x, last->y);
+            }
+            const Region r = region(1, ids);
+            const RegionGeometry g(points, {r});
+            EXPECT_EQ(g.resolved_region_points(r), scanned) << shuffled << " " << ids.front() << " " << ids.back();
+        }
+    }
+}
+
 TEST(RegionGeometryConstruction, RefusesValuesOutsideAnySoilOrNotFinite) {
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
