@@ -413,6 +413,11 @@ int AnalysisRuns::runCaseBatch(const std::vector<int> &cases, int restoreIndex) 
     // Nor are the input pages filled case by case: they are filled once, from the case the batch
     // ends on.
     document_.holdViewRefreshes(true);
+    // Each case's records are read as text several times over (their stored state, the prints of the
+    // inputs, the states recorded, the check of the stored results): they are written once for each
+    // state they are in. Nothing here keeps a reference from edit() across such a read.
+    document_.holdOpenRecordsText(true);
+    const auto textLetGo = qScopeGuard([this] { document_.holdOpenRecordsText(false); });
     auto batchEnds = qScopeGuard([this, clearBatchProgress] {
         document_.holdViewRefreshes(false);
         document_.setDeferredBaselines(false);
