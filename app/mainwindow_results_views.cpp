@@ -29,9 +29,12 @@ void MainWindow::addResultViews() {
     auto *summaryLabel = viewTabs ? qobject_cast<QLabel *>(viewTabs->cornerWidget(Qt::TopRightCorner)) : nullptr;
     parts_.resultsSummary = new tarvelo::ResultsSummary(summaryLabel, resultsTable, *document_, this);
     parts_.resultsSummary->setFullLogLink(statusFullLog);
+    // A batch fills the table once a case; the summary is rebuilt once, from the case it ends on.
     if (resultsTable_)
-        connect(resultsTable_, &tarvelo::ResultsTable::resultsSummaryStale, parts_.resultsSummary,
-                &tarvelo::ResultsSummary::refreshResultsSummary);
+        connect(resultsTable_, &tarvelo::ResultsTable::resultsSummaryStale, parts_.resultsSummary, [this] {
+            document_->refreshView(parts_.resultsSummary, "results summary",
+                                   [this] { parts_.resultsSummary->refreshResultsSummary(); });
+        });
 
     parts_.resultTabsFeed = new tarvelo::ResultTabsFeed(*document_, *parts_.analysisRuns, this);
     if (viewTabs) {

@@ -16,6 +16,9 @@
 #include <QComboBox>
 #include <QSignalBlocker>
 
+#include <cmath>
+#include <type_traits>
+
 namespace {
 
 void setCheckedQuietly(QAbstractButton *box, bool on) {
@@ -23,6 +26,15 @@ void setCheckedQuietly(QAbstractButton *box, bool on) {
         return;
     const QSignalBlocker blocker(box);
     box->setChecked(on);
+}
+
+// Whether writing value over held leaves the record as it was: a number with its sign, as the project text
+// writes -0 otherwise than 0 (a NaN is never the same, so it is always written).
+template <class T, class U> bool sameStoredValue(const T &held, const U &value) {
+    if constexpr (std::is_floating_point_v<T>)
+        return held == static_cast<T>(value) && std::signbit(held) == std::signbit(static_cast<T>(value));
+    else
+        return held == static_cast<T>(value);
 }
 
 void setIndexQuietly(QComboBox *combo, int index) {
@@ -46,25 +58,34 @@ void MainWindow::connectViewPrefs() {
 }
 
 void MainWindow::storeViewPrefs() {
-    tarvelo::ViewPreferences &view = document_->edit().view;
+    // Written into a copy, and into the records only when a choice differs: the records handed out for an
+    // edit are written as text again, which a batch does several times a case.
+    tarvelo::ViewPreferences view = document_->state().view;
+    bool changed = false;
+    const auto write = [&changed](auto &field, const auto &value) {
+        changed = changed || !sameStoredValue(field, value);
+        field = value;
+    };
     if (canvas_) {
         const SlopeCanvas::ViewChoices &shown = canvas_->viewChoices();
-        view.snapEnabled = canvas_->draftingAids().gridSnap;
-        view.viewGroups = shown.viewGroups & tarvelo::kAllViewGroups;
-        view.showSameMaterialEdges = shown.sameMaterialEdgesShown;
+        write(view.snapEnabled, canvas_->draftingAids().gridSnap);
+        write(view.viewGroups, shown.viewGroups & tarvelo::kAllViewGroups);
+        write(view.showSameMaterialEdges, shown.sameMaterialEdgesShown);
     }
     if (draftingAids_)
-        view.snapGridSize = draftingAids_->snapSize();
+        write(view.snapGridSize, draftingAids_->snapSize());
     if (showPage_) {
-        view.axisVisible = showPage_->axes()->axisFrameCheck()->isChecked();
-        view.showOriginMarker = showPage_->axes()->originMarkerCheck()->isChecked();
-        view.showRegionLabels = showPage_->regionLabelsCheck()->isChecked();
-        view.regionLabelMode = showPage_->regionLabelModeCombo()->currentIndex();
+        write(view.axisVisible, showPage_->axes()->axisFrameCheck()->isChecked());
+        write(view.showOriginMarker, showPage_->axes()->originMarkerCheck()->isChecked());
+        write(view.showRegionLabels, showPage_->regionLabelsCheck()->isChecked());
+        write(view.regionLabelMode, showPage_->regionLabelModeCombo()->currentIndex());
     }
     if (parts_.resultsPage)
-        view.computationTable = parts_.resultsPage->computationTableCombo()->currentIndex();
-    if (contourSettings_)
-        contourSettings_->store(view);
+        write(view.computationTable, parts_.resultsPage->computationTableCombo()->currentIndex());
+    if (contourSettings_ && contourSettings_->store(view))
+        changed = true;
+    if (changed)
+        document_->edit().view = std::move(view);
 }
 
 void MainWindow::applyViewPrefs() {

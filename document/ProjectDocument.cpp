@@ -103,6 +103,7 @@ void ProjectDocument::applyRegionPositionChange(const RegionPositionChange &chan
 void ProjectDocument::eraseRegionAt(int index) {
     if (index < 0 || index >= int(state_.regions.size()))
         return;
+    ++recordsRevision_;
     state_.regions.erase(state_.regions.begin() + index);
     if (index < int(state_.regionMaterialIds.size()))
         state_.regionMaterialIds.erase(state_.regionMaterialIds.begin() + index);
@@ -395,10 +396,24 @@ void ProjectDocument::restampInputsPrints(const std::vector<int> &cases) {
 // Project JSON
 
 std::string ProjectDocument::projectToJsonString() const {
-    return tarvelo::projectToJsonString(state_, filePath());
+    if (!holdOpenText_)
+        return tarvelo::projectToJsonString(state_, filePath());
+    const QString path = filePath();
+    if (!heldOpenText_ || heldOpenText_->revision != recordsRevision_ || heldOpenText_->path != path) {
+        // Written before it is held: a state that cannot be written holds nothing.
+        std::string text = tarvelo::projectToJsonString(state_, path);
+        heldOpenText_ = HeldOpenText{recordsRevision_, path, std::move(text)};
+    }
+    return heldOpenText_->text;
+}
+
+void ProjectDocument::holdOpenRecordsText(bool hold) {
+    holdOpenText_ = hold;
+    heldOpenText_.reset();
 }
 
 void ProjectDocument::replaceState(ProjectState state) {
+    ++recordsRevision_;
     state_ = std::move(state);
     notifyChanged(ViewPrefs | Annotations | Materials | Section | Water | Loads | Reinforcement | AnalysisSettings);
 }

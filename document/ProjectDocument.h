@@ -48,7 +48,10 @@ public:
     // ---- The open case's records ----
     const ProjectState &state() const { return state_; }
     // Access for an edit. Once the edit is complete, say what it changed with notifyChanged.
-    ProjectState &edit() { return state_; }
+    ProjectState &edit() {
+        ++recordsRevision_;
+        return state_;
+    }
     // Emits the change signal of each part, in the order view preferences, annotations,
     // materials, section, water, loads, reinforcement, analysis settings, cases.
     void notifyChanged(Parts parts);
@@ -131,6 +134,12 @@ public:
 
     // ---- Project JSON ----
     std::string projectToJsonString() const;
+    // While set, the open records' JSON is written once for each state of them and handed out again until the
+    // records or the file path change (an edit() counts as a change whether or not it changes anything): a run
+    // of many cases reads the same records as text several times a case (the case's stored state, the prints
+    // of its inputs, the states it records, the check of the stored results). A caller that sets it keeps no
+    // reference from edit() across a read of the text. Unsetting it lets the text go.
+    void holdOpenRecordsText(bool hold);
     // Replaces the open case's records with those of a project JSON text and signals every part;
     // throws ProjectFormatError, changing nothing, when the text is not a project. A text without
     // display preferences keeps those shown.
@@ -284,6 +293,16 @@ private:
     QString filePath() const { return documentFilePath_.isEmpty() ? projectPath_ : documentFilePath_; }
 
     ProjectState state_;
+    // Counts every hand-out of the records for an edit and every replacement of them.
+    quint64 recordsRevision_ = 0;
+    // The open records' JSON as written last while held, with what it was written of.
+    struct HeldOpenText {
+        quint64 revision = 0;
+        QString path;
+        std::string text;
+    };
+    bool holdOpenText_ = false;
+    mutable std::optional<HeldOpenText> heldOpenText_;
     std::vector<AnalysisCase> cases_;
     // The last inputs print the result check took of each stored case, with what it was taken
     // of: a case whose own state and the screen's shared parts are unchanged has the same print,

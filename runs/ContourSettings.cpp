@@ -7,6 +7,9 @@
 #include <QDoubleSpinBox>
 #include <QSignalBlocker>
 
+#include <cmath>
+#include <type_traits>
+
 namespace tarvelo {
 
 ContourSettings::ContourSettings(ProjectDocument &document, ResultsPage &page, Redraw redraw, QObject *parent)
@@ -21,14 +24,33 @@ ContourSettings::ContourSettings(ProjectDocument &document, ResultsPage &page, R
 
 ContourSettings::~ContourSettings() = default;
 
-void ContourSettings::store(ViewPreferences &view) const {
-    view.contourAutoScale = page_.contourAutoScaleCheckBox()->isChecked();
+namespace {
+
+// Whether writing value over held leaves the record as it was: a number with its sign, as the project text
+// writes -0 otherwise than 0 (a NaN is never the same, so it is always written).
+template <class T, class U> bool sameStoredValue(const T &held, const U &value) {
+    if constexpr (std::is_floating_point_v<T>)
+        return held == static_cast<T>(value) && std::signbit(held) == std::signbit(static_cast<T>(value));
+    else
+        return held == static_cast<T>(value);
+}
+
+} // namespace
+
+bool ContourSettings::store(ViewPreferences &view) const {
+    bool changed = false;
+    const auto write = [&changed](auto &field, const auto &value) {
+        changed = changed || !sameStoredValue(field, value);
+        field = value;
+    };
+    write(view.contourAutoScale, page_.contourAutoScaleCheckBox()->isChecked());
     // While the scale is automatic the fields show the scale in use, not the user's fixed one.
     if (view.contourAutoScale)
-        return;
-    view.contourFsMin = page_.contourMinSpin()->value();
-    view.contourFsMax = page_.contourMaxSpin()->value();
-    view.contourInterval = page_.contourIntervalSpin()->value();
+        return changed;
+    write(view.contourFsMin, page_.contourMinSpin()->value());
+    write(view.contourFsMax, page_.contourMaxSpin()->value());
+    write(view.contourInterval, page_.contourIntervalSpin()->value());
+    return changed;
 }
 
 void ContourSettings::show(const ViewPreferences &view) {

@@ -27,7 +27,8 @@ public:
 
     // The page's scale, as the records keep it; the fixed scale's fields only while they hold it.
     // (The drawing choices are written into the records as they are clicked.)
-    void store(ViewPreferences &view) const;
+    // True when a value written differed from the one view held.
+    bool store(ViewPreferences &view) const;
     // The records' choices onto the page, without signals: the scale fields are free only while
     // the scale is not automatic (they then show the scale in use).
     void show(const ViewPreferences &view);

@@ -270,26 +270,27 @@ void AnalysisRuns::onSearchClicked() {
 
     if (cases != std::vector<int>{openIndex}) {
         beginSearchProgress();
-        const int succeeded = runCaseBatch(cases, openIndex);
         const int total = int(cases.size());
-        const bool cancelled = cancelPressed(searchProgressDialog_, searchCancelled_);
+        runCaseBatch(cases, openIndex, [this, total, &openName](int succeeded) {
+            const bool cancelled = cancelPressed(searchProgressDialog_, searchCancelled_);
+            if (!statusLine_)
+                return;
+            if (cancelled) {
+                statusLine_->setStyleSheet(QStringLiteral("color: #a00;"));
+                statusLine_->setText(QStringLiteral("Search cancelled. %1 of %2 case(s) had finished; the rest are "
+                                                    "unchanged. A cancelled search reports nothing rather than a "
+                                                    "partial minimum, which would not be a minimum at all.")
+                                         .arg(QString::number(succeeded), QString::number(total)));
+            } else {
+                statusLine_->setStyleSheet(succeeded == total ? QStringLiteral("color: #060;")
+                                                              : QStringLiteral("color: #a00;"));
+                statusLine_->setText(QStringLiteral("Searched %1 case(s); %2 succeeded; the view shows \"%3\".")
+                                         .arg(QString::number(total), QString::number(succeeded), openName));
+            }
+        });
         endSearchProgress();
         // The summary over the tabs follows the case left open, whose rows the batch refilled.
         services_.refreshResultsSummary();
-        if (!statusLine_)
-            return;
-        if (cancelled) {
-            statusLine_->setStyleSheet(QStringLiteral("color: #a00;"));
-            statusLine_->setText(QStringLiteral("Search cancelled. %1 of %2 case(s) had finished; the rest are "
-                                                "unchanged. A cancelled search reports nothing rather than a partial "
-                                                "minimum, which would not be a minimum at all.")
-                                     .arg(QString::number(succeeded), QString::number(total)));
-        } else {
-            statusLine_->setStyleSheet(succeeded == total ? QStringLiteral("color: #060;")
-                                                          : QStringLiteral("color: #a00;"));
-            statusLine_->setText(QStringLiteral("Searched %1 case(s); %2 succeeded; the view shows \"%3\".")
-                                     .arg(QString::number(total), QString::number(succeeded), openName));
-        }
         return;
     }
 
@@ -368,7 +369,8 @@ void AnalysisRuns::paintBatchFrameAgain() {
     frame->repaint();
 }
 
-int AnalysisRuns::runCaseBatch(const std::vector<int> &cases, int restoreIndex) {
+int AnalysisRuns::runCaseBatch(const std::vector<int> &cases, int restoreIndex,
+                               const std::function<void(int succeeded)> &closing) {
     // Every case writes its F.S. values several times; the preferences they follow are read once.
     const FsPreferencesHold fsPreferences;
     document_.captureCurrentCaseState();
@@ -413,6 +415,11 @@ int AnalysisRuns::runCaseBatch(const std::vector<int> &cases, int restoreIndex) 
     // Nor are the input pages filled case by case: they are filled once, from the case the batch
     // ends on.
     document_.holdViewRefreshes(true);
+    // Each case's records are read as text several times over (their stored state, the prints of the
+    // inputs, the states recorded, the check of the stored results): they are written once for each
+    // state they are in. Nothing here keeps a reference from edit() across such a read.
+    document_.holdOpenRecordsText(true);
+    const auto textLetGo = qScopeGuard([this] { document_.holdOpenRecordsText(false); });
     auto batchEnds = qScopeGuard([this, clearBatchProgress] {
         document_.holdViewRefreshes(false);
         document_.setDeferredBaselines(false);
@@ -485,6 +492,8 @@ int AnalysisRuns::runCaseBatch(const std::vector<int> &cases, int restoreIndex) 
         }
         table->scrollToTop();
     }
+    if (closing)
+        closing(succeeded);
     return succeeded;
 }
 

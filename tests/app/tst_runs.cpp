@@ -345,6 +345,8 @@ private Q_SLOTS:
     void modifiedMarkFollowsTheSavedContent();
     void batchOfTwoTickedCasesFillsTheTable();
     void batchRunAgainGivesTheSameResults();
+    void batchReadsEachCaseAsThePlainWriterWritesIt();
+    void statusLineComesBackWithTheBatchsClosingLine();
     void batchShowsOneDialogNamingTheCase_data();
     void batchShowsOneDialogNamingTheCase();
     void batchPaintsTheDialogButNotTheCasesItLeaves();
@@ -564,6 +566,58 @@ void TestRuns::batchRunAgainGivesTheSameResults() {
     QVERIFY(results() == first);
 }
 
+void TestRuns::batchReadsEachCaseAsThePlainWriterWritesIt() {
+    // A batch writes each state of the open records once and reads that text again: at every change of the
+    // cases during F5, the text the document hands out is the one the plain writer makes of the records then,
+    // and the case opened stores exactly that text.
+    tarvelo::ProjectDocument *document = window_->document();
+    tickShortGridCases(document, 4);
+    const auto plain = [document] { return tarvelo::projectToJsonString(document->state(), document->projectPath()); };
+    int reads = 0;
+    QStringList differing;
+    const QMetaObject::Connection changed = connect(document, &tarvelo::ProjectDocument::casesChanged, [&] {
+        ++reads;
+        if (document->projectToJsonString() != plain())
+            differing << QStringLiteral("read %1").arg(reads);
+    });
+    const QMetaObject::Connection switched = connect(document, &tarvelo::ProjectDocument::caseSwitched, [&](int index) {
+        if (document->cases()[std::size_t(index)].state != plain())
+            differing << QStringLiteral("case %1 opened").arg(index + 1);
+    });
+    QVERIFY(showForKeys());
+    QTest::keyClick(window_.get(), Qt::Key_F5);
+    disconnect(changed);
+    disconnect(switched);
+    QVERIFY2(differing.isEmpty(), qPrintable(differing.join(QStringLiteral(", "))));
+    QVERIFY(reads >= 8);
+    for (const tarvelo::AnalysisCase &entry : document->cases())
+        QVERIFY(entry.criticalFs);
+    QCOMPARE(document->projectToJsonString(), plain());
+}
+
+void TestRuns::statusLineComesBackWithTheBatchsClosingLine() {
+    // The status line is hidden while a batch runs; when it is shown again it already holds the batch's closing
+    // line, not the last case's log that line replaces.
+    tickShortGridCases(window_->document(), 3);
+    struct ShowRecorder : QObject {
+        QWidget *line = nullptr;
+        QStringList textsShown;
+        bool eventFilter(QObject *watched, QEvent *event) override {
+            if (watched == line && event->type() == QEvent::Show)
+                textsShown << static_cast<QLabel *>(line)->text();
+            return false;
+        }
+    } recorder;
+    recorder.line = window_->statusLine();
+    window_->statusLine()->installEventFilter(&recorder);
+    QVERIFY(showForKeys());
+    QTest::keyClick(window_.get(), Qt::Key_F5);
+    window_->statusLine()->removeEventFilter(&recorder);
+    const QString closing = QStringLiteral("Searched 3 case(s); 3 succeeded; the view shows \"Case 1\".");
+    QCOMPARE(recorder.textsShown, QStringList{closing});
+    QCOMPARE(window_->statusLine()->text(), closing);
+}
+
 void TestRuns::batchShowsOneDialogNamingTheCase_data() {
     QTest::addColumn<bool>("cancel");
     QTest::newRow("runs to the end") << false;
@@ -688,12 +742,16 @@ void TestRuns::batchDialogShowsNamesAsTextAndEachCaseFromNought() {
     document->notifyChanged(tarvelo::ProjectDocument::Cases);
     window_->parts().analysisRuns->setBatchClock([document] { return qint64(150) * document->openCaseIndex(); });
 
-    // The dialog's label and bar whenever the bar moves, from the dialog's first showing.
+    // The dialog's label and bar whenever the bar moves or a new label is painted, from the dialog's first
+    // showing: a case whose search ends before it reports leaves the bar where the last case put it.
     struct BarRecorder : QObject {
         QPointer<QProgressDialog> dialog;
         std::vector<std::pair<QString, int>> seen;
         Qt::TextFormat labelFormat = Qt::AutoText;
         bool eventFilter(QObject *watched, QEvent *event) override {
+            if (event->type() == QEvent::Paint && dialog && watched->parent() == dialog &&
+                qobject_cast<QLabel *>(watched) && dialog->labelText() != seen.back().first)
+                seen.emplace_back(dialog->labelText(), dialog->value());
             auto *shown = qobject_cast<QProgressDialog *>(watched);
             if (event->type() != QEvent::Show || !shown || dialog)
                 return false;

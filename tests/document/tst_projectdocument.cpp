@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <regex>
@@ -237,6 +238,7 @@ private Q_SLOTS:
     void checkSeesAStoredStateChangedBehindTheScreen();
     void pointEditsOfASurveyedOutlineUndoExactlyAndSaveAsThePlainWriter();
     void printsHeldForTheScreenAreThoseWorkedOutAfresh();
+    void heldOpenTextIsThePlainWritersAfterEachChange();
 };
 
 void TestProjectDocument::notifySignalsEachPartInOrder() {
@@ -1031,3 +1033,56 @@ void TestProjectDocument::pointEditsOfASurveyedOutlineUndoExactlyAndSaveAsThePla
 }
 
 #include "tst_projectdocument.moc"
+
+// While a batch holds the open records' text, every read of it is what the plain writer makes of the records and
+// the file path as they are then: after an edit, an erased region, a case switched to, a project loaded, another
+// path, and after the hold ends.
+void TestProjectDocument::heldOpenTextIsThePlainWritersAfterEachChange() {
+    ProjectDocument document;
+    openTwoCases(document);
+    {
+        tarvelo::ProjectState second = tarvelo::projectFromJsonString(document.cases()[1].state);
+        second.regions[0].c += 2.0;
+        document.editCases()[1].state = tarvelo::projectToJsonString(second);
+    }
+    document.edit().background.file = QStringLiteral("/work/site/drawing.pdf");
+    document.setProjectPath(QStringLiteral("/work/site/slope.tvlp"));
+    const auto plain = [&document] {
+        const QString path =
+            document.documentFilePath().isEmpty() ? document.projectPath() : document.documentFilePath();
+        return tarvelo::projectToJsonString(document.state(), path);
+    };
+    const std::string otherProject = [&] {
+        tarvelo::ProjectState other = samples::sampleState();
+        other.regions[0].c = 3.25;
+        return tarvelo::projectToJsonString(other, QString());
+    }();
+    const std::vector<std::pair<const char *, std::function<void()>>> changes = {
+        {"nothing", [] {}},
+        {"a point moved", [&] { document.edit().points[0].y -= 0.5; }},
+        {"the slices", [&] { document.edit().analysis.sliceCount += 3; }},
+        {"the view", [&] { document.edit().view.snapGridSize = 0.25; }},
+        {"a region erased", [&] { document.eraseRegionAt(int(document.state().regions.size()) - 1); }},
+        {"the project's path", [&] { document.setProjectPath(QStringLiteral("/work/other/slope.tvlp")); }},
+        {"a file being saved", [&] { document.setDocumentFilePath(QStringLiteral("/work/site/copy.tvlp")); }},
+        {"the file saved", [&] { document.setDocumentFilePath(QString()); }},
+        {"case 2 opened", [&] { document.applyCaseState(1); }},
+        {"case 1 opened", [&] { document.applyCaseState(0); }},
+        {"a project loaded", [&] { document.loadProjectFromJsonString(otherProject); }},
+    };
+    document.holdOpenRecordsText(true);
+    std::string before = document.projectToJsonString();
+    QCOMPARE(before, plain());
+    for (const auto &[name, change] : changes) {
+        change();
+        const std::string now = document.projectToJsonString();
+        QVERIFY2(now == plain(), name);
+        QVERIFY2(document.projectToJsonString() == now, name);
+        // Each change but the first changes the text: the held one would not have followed.
+        QVERIFY2((std::strcmp(name, "nothing") == 0) == (now == before), name);
+        before = now;
+    }
+    document.holdOpenRecordsText(false);
+    document.edit().regions[0].c += 1.0;
+    QCOMPARE(document.projectToJsonString(), plain());
+}
