@@ -15,7 +15,8 @@
 namespace tarvelo {
 
 // The whole document: every case, which one is open, and the open case's records (which are
-// newer than the open case's stored text while it is being edited).
+// newer than the open case's stored text while it is being edited, and written in its place: the
+// open case's stored text is never read and may be left empty).
 struct DocumentContent {
     std::vector<AnalysisCase> cases;
     int openCaseIndex = 0;

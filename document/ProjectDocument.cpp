@@ -440,11 +440,18 @@ DocumentContent ProjectDocument::contentToWrite(std::string *openText) {
     }
     DocumentContent content;
     // Without the contour values, which no text holds: a recorded state may keep this copy long
-    // after it was taken, and a run of many cases takes several a case.
+    // after it was taken, and a run of many cases takes several a case. Nor with the open case's
+    // stored state, which the writer replaces by the open records: it runs to megabytes for a
+    // surveyed section, and every edit's undo step takes this copy.
     content.cases.reserve(cases_.size());
-    for (AnalysisCase &entry : cases_) {
+    for (std::size_t k = 0; k < cases_.size(); ++k) {
+        AnalysisCase &entry = cases_[k];
+        const bool open = int(k) == openCaseIndex_;
         std::vector<slope_stability::CentreGridFs> grids = std::move(entry.centreGridFs);
+        std::string state = open ? std::move(entry.state) : std::string();
         content.cases.push_back(entry);
+        if (open)
+            entry.state = std::move(state);
         entry.centreGridFs = std::move(grids);
     }
     content.openCaseIndex = openCaseIndex_;
