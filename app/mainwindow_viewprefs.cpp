@@ -8,6 +8,7 @@
 #include "app/DraftingAidsBar.h"
 #include "app/ShowPage.h"
 #include "canvas/SlopeCanvas.h"
+#include "document/StoredValue.h"
 #include "inputs/ResultsPage.h"
 #include "inputs/SectionEditor.h"
 #include "runs/ContourSettings.h"
@@ -16,9 +17,6 @@
 #include <QComboBox>
 #include <QSignalBlocker>
 
-#include <cmath>
-#include <type_traits>
-
 namespace {
 
 void setCheckedQuietly(QAbstractButton *box, bool on) {
@@ -26,15 +24,6 @@ void setCheckedQuietly(QAbstractButton *box, bool on) {
         return;
     const QSignalBlocker blocker(box);
     box->setChecked(on);
-}
-
-// Whether writing value over held leaves the record as it was: a number with its sign, as the project text
-// writes -0 otherwise than 0 (a NaN is never the same, so it is always written).
-template <class T, class U> bool sameStoredValue(const T &held, const U &value) {
-    if constexpr (std::is_floating_point_v<T>)
-        return held == static_cast<T>(value) && std::signbit(held) == std::signbit(static_cast<T>(value));
-    else
-        return held == static_cast<T>(value);
 }
 
 void setIndexQuietly(QComboBox *combo, int index) {
@@ -63,8 +52,7 @@ void MainWindow::storeViewPrefs() {
     tarvelo::ViewPreferences view = document_->state().view;
     bool changed = false;
     const auto write = [&changed](auto &field, const auto &value) {
-        changed = changed || !sameStoredValue(field, value);
-        field = value;
+        changed = tarvelo::storeValue(field, value) || changed;
     };
     if (canvas_) {
         const SlopeCanvas::ViewChoices &shown = canvas_->viewChoices();

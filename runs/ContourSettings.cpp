@@ -1,14 +1,12 @@
 #include "runs/ContourSettings.h"
 
 #include "document/ProjectDocument.h"
+#include "document/StoredValue.h"
 #include "inputs/ResultsPage.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QSignalBlocker>
-
-#include <cmath>
-#include <type_traits>
 
 namespace tarvelo {
 
@@ -24,25 +22,9 @@ ContourSettings::ContourSettings(ProjectDocument &document, ResultsPage &page, R
 
 ContourSettings::~ContourSettings() = default;
 
-namespace {
-
-// Whether writing value over held leaves the record as it was: a number with its sign, as the project text
-// writes -0 otherwise than 0 (a NaN is never the same, so it is always written).
-template <class T, class U> bool sameStoredValue(const T &held, const U &value) {
-    if constexpr (std::is_floating_point_v<T>)
-        return held == static_cast<T>(value) && std::signbit(held) == std::signbit(static_cast<T>(value));
-    else
-        return held == static_cast<T>(value);
-}
-
-} // namespace
-
 bool ContourSettings::store(ViewPreferences &view) const {
     bool changed = false;
-    const auto write = [&changed](auto &field, const auto &value) {
-        changed = changed || !sameStoredValue(field, value);
-        field = value;
-    };
+    const auto write = [&changed](auto &field, const auto &value) { changed = storeValue(field, value) || changed; };
     write(view.contourAutoScale, page_.contourAutoScaleCheckBox()->isChecked());
     // While the scale is automatic the fields show the scale in use, not the user's fixed one.
     if (view.contourAutoScale)
