@@ -35,6 +35,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -838,7 +839,16 @@ private:
     void paintSoilBands(QPainter &painter);
     void paintGridDots(QPainter &painter);
     void paintBackgroundDrawing(QPainter &painter);
-    void paintRegions(QPainter &painter);
+    // within: a paint over kept pixels, clipped to within, in which an outline is stroked only along the runs of
+    // edges that reach within (whole when every edge does); null: the whole outlines.
+    void paintRegions(QPainter &painter, const QRectF *within = nullptr);
+    // The layers under the section's lines (soil bands, grid dots, the drawing, the regions): drawn afresh, or copied
+    // from the pixels the last paint kept of them, in which only what moved is drawn again. False: the painter's
+    // pixels are not ones the kept pixels can be copied into, and the caller draws the layers.
+    bool paintUnderLayersFromKept(QPainter &painter);
+    void paintUnderLayers(QPainter &painter, const QRectF *within);
+    struct KeptUnderLayers;
+    std::shared_ptr<KeptUnderLayers> keptUnder_;
     void paintGroundAndLayerLines(QPainter &painter);
     void paintBoundaryPoints(QPainter &painter);
     void paintWaterTable(QPainter &painter);

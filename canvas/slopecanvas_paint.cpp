@@ -229,10 +229,8 @@ void SlopeCanvas::paintEvent(QPaintEvent *e) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
 
-    paintSoilBands(painter);             // 2
-    paintGridDots(painter);              // 3
-    paintBackgroundDrawing(painter);     // 4
-    paintRegions(painter);               // 5
+    if (!paintUnderLayersFromKept(painter))
+        paintUnderLayers(painter, nullptr); // 2 to 5
     paintGroundAndLayerLines(painter);   // 6, 7
     paintBoundaryPoints(painter);        // 8
     paintWaterTable(painter);            // 9
@@ -259,6 +257,13 @@ void SlopeCanvas::paintEvent(QPaintEvent *e) {
     paintSelection(painter);             // 33
     placePendingLabels(painter);         // 34
     paintRubberBandAndSnapMark(painter); // 35, 36
+}
+
+void SlopeCanvas::paintUnderLayers(QPainter &painter, const QRectF *within) {
+    paintSoilBands(painter);             // 2
+    paintGridDots(painter);              // 3
+    paintBackgroundDrawing(painter);     // 4
+    paintRegions(painter, within);       // 5
 }
 
 void SlopeCanvas::paintHandle(QPainter &painter, ObjectKey key, QPointF at, double radius, const QColor &fill,
@@ -408,9 +413,61 @@ std::vector<EdgeBlock> edgeBlocksOf(const SlopeCanvas::PointList &outline) {
     return blocks;
 }
 
+// Strokes the closed outline poly with the painter's pen where it can reach within: the runs of edges whose
+// extent comes within reach of within, each with a few more edges at its ends, so that the joins and the
+// overlaps of the strokes there are the whole outline's and the ends' caps lie out of reach. An outline that
+// reaches within everywhere is stroked whole.
+void strokeOutlineWithin(QPainter &painter, const QPolygonF &poly, const QRectF &within) {
+    const int n = poly.size();
+    const double reach = painter.pen().widthF() + 4.0;
+    const QRectF near = within.adjusted(-reach, -reach, reach, reach);
+    constexpr int kMore = 3;
+    std::vector<char> drawn(static_cast<std::size_t>(n), 0);
+    int count = 0;
+    for (int i = 0; i < n; ++i) {
+        const QPointF a = poly[i], b = poly[(i + 1) % n];
+        const bool finite = std::isfinite(a.x()) && std::isfinite(a.y()) && std::isfinite(b.x()) && std::isfinite(b.y());
+        if (finite && (std::max(a.x(), b.x()) < near.left() || std::min(a.x(), b.x()) > near.right() ||
+                       std::max(a.y(), b.y()) < near.top() || std::min(a.y(), b.y()) > near.bottom()))
+            continue;
+        for (int k = -kMore; k <= kMore; ++k) {
+            char &d = drawn[static_cast<std::size_t>(((i + k) % n + n) % n)];
+            count += d == 0;
+            d = 1;
+        }
+    }
+    if (count == 0)
+        return;
+    if (count == n) {
+        painter.drawPolygon(poly, Qt::OddEvenFill);
+        return;
+    }
+    // Start after an edge left out, so that no run is cut at the outline's first corner.
+    int start = 0;
+    while (drawn[static_cast<std::size_t>(start)])
+        ++start;
+    QPolygonF run;
+    auto flush = [&] {
+        if (run.size() >= 2)
+            painter.drawPolyline(run);
+        run.clear();
+    };
+    for (int k = 1; k <= n; ++k) {
+        const int i = (start + k) % n;
+        if (!drawn[static_cast<std::size_t>(i)]) {
+            flush();
+            continue;
+        }
+        if (run.isEmpty())
+            run << poly[i];
+        run << poly[(i + 1) % n];
+    }
+    flush();
+}
+
 } // namespace
 
-void SlopeCanvas::paintRegions(QPainter &painter) {
+void SlopeCanvas::paintRegions(QPainter &painter, const QRectF *within) {
     if (!view_.regionsMode || ground().size() < 2)
         return;
     const tarvelo::SoilPalette &palette = soilPalette_;
@@ -453,7 +510,21 @@ void SlopeCanvas::paintRegions(QPainter &painter) {
                 painter.setPen(plainPen(lineColour, 1.2));
                 painter.setBrush(brushOf(fillOf(r)));
             }
-            painter.drawPolygon(screenPolygon(scene_.regionOutlines[r]), Qt::OddEvenFill);
+            const QPolygonF poly = screenPolygon(scene_.regionOutlines[r]);
+            // A dashed outline's dashes run on from its first corner: it is stroked whole.
+            if (!within || painter.pen().style() != Qt::SolidLine) {
+                painter.drawPolygon(poly, Qt::OddEvenFill);
+                continue;
+            }
+            // drawPolygon fills, then strokes the same corners: the same two steps apart.
+            const QPen pen = painter.pen();
+            const QBrush brush = painter.brush();
+            painter.setPen(Qt::NoPen);
+            painter.drawPolygon(poly, Qt::OddEvenFill);
+            painter.setPen(pen);
+            painter.setBrush(Qt::NoBrush);
+            strokeOutlineWithin(painter, poly, *within);
+            painter.setBrush(brush);
         }
         return;
     }

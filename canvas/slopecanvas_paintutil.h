@@ -60,6 +60,9 @@ bool plainPointPainting();
 // The crowded handles stamped from whole pictures of one handle, as the reference of the stamps that leave out
 // the pictures' transparent border.
 void useWholeHandleStamps(bool on);
+// The layers under the section's lines drawn afresh at every paint, as the reference of the paint that keeps their
+// pixels and draws again only where outline corners moved.
+void useFreshUnderLayers(bool on);
 
 // What the edge from one point to the next adds to the winding number of at as QPolygonF::containsPoint counts
 // it: its containsPoint is the sum over the edges, the closing one included.

@@ -2,14 +2,17 @@
 
 #include "app/MainWindow.h"
 #include "canvas/SlopeCanvas.h"
+#include "canvas/slopecanvas_paintutil.h"
 #include "inputs/GeometryPage.h"
 #include "inputs/SectionEditor.h"
+#include "bench/survey_ground.h"
 #include "tests/support/region_record.h"
 #include "widgets/StatusLine.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QUndoStack>
 #include <QtTest>
@@ -63,6 +66,7 @@ private Q_SLOTS:
     void drawRegionByMouse();
     void undoOfEachEdit();
     void deleteRegion();
+    void canvasShowsEachPointEditAsPaintedAfresh();
 
 private:
     std::unique_ptr<PrivateSettings> settings_;
@@ -184,6 +188,56 @@ void TestGeometry::deleteRegion() {
     window.parts().geometryPage->onDeletePoint();
     QCOMPARE(window.statusLine()->text(), QStringLiteral("Deleted point 1 (Region 1). Ctrl+Z undoes."));
     QCOMPARE(window.parts().geometryPage->pointsTable()->model()->rowCount(), 3);
+}
+
+
+// What the window shows of the canvas after a y typed into the points table, after its undo and after a hover, is
+// the canvas painted afresh: the pixels kept of a surveyed outline's region and drawn again where a corner moved
+// are the whole picture's.
+void TestGeometry::canvasShowsEachPointEditAsPaintedAfresh() {
+    MainWindow window;
+    std::vector<slope_stability::RegionPoint> points;
+    slope_stability::Region survey = region(1, {});
+    bench_survey::surveySection(3000, points, survey);
+    setPoints(window, points);
+    window.document()->edit().regions = {survey};
+    window.document()->edit().regionMaterialIds = {-1};
+    window.parts().geometryPage->refreshRegionsTable();
+    window.parts().sectionEditor->updateCanvasFromInputs();
+    window.document()->takeSnapshotBaseline();
+    window.resize(1366, 768);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    SlopeCanvas *canvas = window.canvas();
+    auto shown = [&] {
+        QCoreApplication::processEvents();
+        canvas->repaint(); // whether the update the edit asked for has come or not
+        const QPoint at = canvas->mapTo(&window, QPoint(0, 0));
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(window.winId(), at.x(), at.y(), canvas->width(), canvas->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    auto afresh = [&] {
+        canvaspaint::useFreshUnderLayers(true);
+        QImage image(canvas->size(), QImage::Format_RGB32);
+        canvas->render(&image);
+        canvaspaint::useFreshUnderLayers(false);
+        return image;
+    };
+    const QImage before = shown();
+    QCOMPARE(before, afresh());
+    const int row = 1500;
+    const double y = window.document()->state().points[row].y + 0.4;
+    typeInto(window.parts().geometryPage->pointsTable(), row, 2, QString::number(y, 'f', 3));
+    QCOMPARE(window.document()->state().points[row].y, y);
+    const QImage edited = shown();
+    QVERIFY(edited != before);
+    QCOMPARE(edited, afresh());
+    window.undoStack()->undo();
+    QCOMPARE(shown(), afresh());
+    QTest::mouseMove(canvas, canvas->worldToScreen(points[row].x, points[row].y).toPoint());
+    QCOMPARE(shown(), afresh());
 }
 
 QTEST_MAIN(TestGeometry)

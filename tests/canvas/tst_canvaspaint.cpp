@@ -823,6 +823,131 @@ private Q_SLOTS:
         QVERIFY(paintscene::render(*c) != whole[0]);
     }
 
+    // The layers under the section's lines are kept between paints and drawn again only around the corners that
+    // moved: after every change below, the picture at the widget's place and at a shift of whole pixels is the one
+    // painted afresh, to the pixel. The changes: a corner of a surveyed outline moved by a millimetre and by metres
+    // (across its neighbours' edges), a corner two regions share, several corners at once and more than are drawn
+    // in place, a corner sent far off the widget and back, a corner added, the dashed outline of a "No soil"
+    // region, the grid dots, another palette, soil colours off, a zoom, a resize, a drawing under the section,
+    // edges of one material hidden, and random moves zoomed in, where outlines run off the widget.
+    void keptUnderLayersAreTheFreshPaintThroughEdits_data() {
+        QTest::addColumn<int>("format");
+        QTest::newRow("opaque pixels") << int(QImage::Format_RGB32);
+        QTest::newRow("premultiplied pixels") << int(QImage::Format_ARGB32_Premultiplied);
+    }
+    void keptUnderLayersAreTheFreshPaintThroughEdits() {
+        QFETCH(int, format);
+        auto c = paintscene::makeCanvas();
+        surveyedSection(*c, 3000, 17.0, 12.5);
+        std::vector<PointList> outlines = {c->scene().regionOutlines.front()};
+        outlines.reserve(3);
+        PointList &survey = outlines[0];
+        // A lens under a stretch of the ground, on the very corners of the surveyed outline.
+        const std::size_t lensFrom = 1200, lensTo = 1500;
+        PointList lens(survey.begin() + lensFrom, survey.begin() + lensTo);
+        lens.emplace_back(lens.back().first, lens.back().second - 3.0);
+        lens.emplace_back(lens.front().first, lens.front().second - 3.0);
+        outlines.push_back(lens);
+        outlines.push_back({{10, 2}, {20, 2}, {20, 5}, {10, 5}});
+        c->setLayerMaterialIds({1, 2, -2});
+        c->setLayerBoundaries(outlines);
+        c->setViewGroupShown(SlopeCanvas::PointNumbers, false);
+        paintscene::fit(*c);
+
+        int shift = 0;
+        auto paintAt = [&](int offset) {
+            QImage image(c->size() + QSize(offset, offset), QImage::Format(format));
+            image.fill(QColor(30, 60, 90));
+            c->render(&image, QPoint(offset, offset));
+            return image;
+        };
+        auto samePictures = [&](const QString &step) {
+            // The kept pixels drawn again where the corners moved, at one place, then copied at the other.
+            shift = 7 - shift;
+            const QImage first = paintAt(shift), second = paintAt(7 - shift);
+            canvaspaint::useFreshUnderLayers(true);
+            const QImage freshFirst = paintAt(shift), freshSecond = paintAt(7 - shift);
+            canvaspaint::useFreshUnderLayers(false);
+            QVERIFY2(first == freshFirst, qPrintable(step));
+            QVERIFY2(second == freshSecond, qPrintable(step));
+        };
+        auto moveCorners = [&](const std::vector<std::size_t> &corners, double dx, double dy) {
+            for (std::size_t i : corners) {
+                survey[i].first += dx;
+                survey[i].second += dy;
+                if (i >= lensFrom && i < lensTo)
+                    outlines[1][i - lensFrom] = survey[i];
+            }
+            c->setLayerBoundaries(outlines);
+        };
+
+        samePictures(QStringLiteral("first paint"));
+        const QImage before = paintAt(0);
+        moveCorners({1500}, 0.0, 0.001);
+        samePictures(QStringLiteral("a millimetre up"));
+        moveCorners({1500}, 0.0, 3.0);
+        samePictures(QStringLiteral("three metres up"));
+        QVERIFY(paintAt(0) != before);
+        moveCorners({1300}, -0.7, -2.0);
+        samePictures(QStringLiteral("a corner of two regions"));
+        moveCorners({5, 700, 1301, 2100, 2999}, 0.4, 0.6);
+        samePictures(QStringLiteral("five corners"));
+        std::vector<std::size_t> many;
+        for (std::size_t i = 100; i < 2900; i += 25)
+            many.push_back(i);
+        moveCorners(many, 0.0, -0.02);
+        samePictures(QStringLiteral("more corners than are drawn in place"));
+        moveCorners({2000}, 0.0, 1e4);
+        samePictures(QStringLiteral("a corner far off the widget"));
+        moveCorners({2000}, 0.0, -1e4);
+        samePictures(QStringLiteral("the corner back"));
+        survey.insert(survey.begin() + 2500, {(survey[2499].first + survey[2500].first) / 2, survey[2500].second + 1});
+        c->setLayerBoundaries(outlines);
+        samePictures(QStringLiteral("a corner added"));
+        outlines[2][1].second += 1.5;
+        c->setLayerBoundaries(outlines);
+        samePictures(QStringLiteral("the dashed outline"));
+        c->setGridVisible(true);
+        moveCorners({1800}, 0.0, -1.0);
+        samePictures(QStringLiteral("over grid dots"));
+        c->setSoilPalette(tarvelo::soilPalettes()[4]);
+        moveCorners({1801}, 0.0, 0.5);
+        samePictures(QStringLiteral("another palette"));
+        c->setViewGroupShown(SlopeCanvas::SoilColours, false);
+        moveCorners({1802}, 0.0, 0.5);
+        samePictures(QStringLiteral("soil colours off"));
+        c->setViewGroupShown(SlopeCanvas::SoilColours, true);
+        c->zoomAtPoint(c->worldToScreen(30.0, 12.0), 0.8);
+        samePictures(QStringLiteral("a zoom"));
+        c->resize(c->width() - 40, c->height() + 30);
+        moveCorners({1803}, 0.0, 0.5);
+        samePictures(QStringLiteral("a resize"));
+        QImage drawing(40, 30, QImage::Format_RGB32);
+        drawing.fill(QColor(200, 40, 40));
+        c->setBackgroundImage(drawing, QTransform::fromScale(1.0, -1.0) * QTransform::fromTranslate(5, 25), 0.5, true);
+        moveCorners({1804}, 0.0, 0.5);
+        samePictures(QStringLiteral("over a drawing"));
+        c->setBackgroundImage(drawing, QTransform(), 0.5, false);
+        c->setSameMaterialEdgesShown(false);
+        moveCorners({1805}, 0.0, 0.5);
+        samePictures(QStringLiteral("edges of one material hidden"));
+        c->setSameMaterialEdgesShown(true);
+        c->setGridVisible(false);
+        c->zoomAtPoint(c->worldToScreen(35.0, 15.0), 6.0);
+        samePictures(QStringLiteral("zoomed in"));
+        std::mt19937 rng(75);
+        std::uniform_int_distribution<std::size_t> corner(0, survey.size() - 1);
+        std::uniform_real_distribution<double> step(-1.0, 1.0);
+        for (int k = 0; k < 25; ++k) {
+            std::vector<std::size_t> corners = {corner(rng)};
+            if (k % 3 == 0)
+                corners.push_back(corners.front() + 1 < survey.size() ? corners.front() + 1 : 0);
+            const double size = k % 2 ? 0.002 : 2.0;
+            moveCorners(corners, size * step(rng), size * step(rng));
+            samePictures(QStringLiteral("random move %1").arg(k));
+        }
+    }
+
     // Each typical scene renders as its reference picture in tests/data/canvas/, within the
     // tolerance above, and still draws the section's main parts. When the drawing changes on
     // purpose, TARVELO_WRITE_REFERENCE_PICTURES=1 writes the pictures anew instead of comparing.

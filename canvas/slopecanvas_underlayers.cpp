@@ -1,0 +1,249 @@
+// The layers under the section's lines (soil bands, grid dots, the drawing, the regions) kept as pixels between
+// paints. Stroking a surveyed outline of tens of thousands of corners is most of a paint; a paint after a hover
+// copies the kept pixels, and a paint after a corner moved draws again only around the corners that moved.
+#include "canvas/SlopeCanvas.h"
+#include "canvas/slopecanvas_paintutil.h"
+
+#include <QPaintEngine>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+bool freshUnderLayers = false;
+
+// A corner the same to the bit: a NaN kept stays the same, and a -0 that was 0 is drawn again.
+bool sameCorner(const std::pair<double, double> &a, const std::pair<double, double> &b) {
+    return std::memcmp(&a.first, &b.first, sizeof(double)) == 0 &&
+           std::memcmp(&a.second, &b.second, sizeof(double)) == 0;
+}
+
+// At most this many moved corners are drawn again in place; more are drawn afresh whole.
+constexpr std::size_t kMovedCornersDrawnInPlace = 64;
+// Pixels are kept only for outlines of at least this many corners in all: below, stroking them costs less than
+// filling and copying the kept pixels.
+constexpr std::size_t kCornersWorthKeeping = 2048;
+
+} // namespace
+
+void canvaspaint::useFreshUnderLayers(bool on) {
+    freshUnderLayers = on;
+}
+
+// Everything the under layers read but the regions' corners: kept pixels are copied only while it is the same.
+struct SlopeCanvas::KeptUnderLayers {
+    struct Key {
+        QImage::Format format = QImage::Format_Invalid;
+        int width = 0, height = 0;
+        QRgb background = 0;
+        double scale = 0, offsetX = 0, offsetY = 0, xMin = 0, yMax = 0;
+        double worldXMin = 0, worldXMax = 0, worldYMin = 0, worldYMax = 0;
+        bool regionsMode = false, sameMaterialEdgesShown = false;
+        unsigned viewGroups = 0;
+        bool gridVisible = false, printed = false;
+        double snapSpacing = 0;
+        bool drawingShown = false;
+        qint64 drawingKey = 0;
+        double drawingOpacity = 0;
+        QTransform drawingTransform;
+        std::array<QRgb, 12> fills{};
+        QRgb lineColor = 0;
+        std::vector<int> materialIds;
+        std::map<int, QColor> materialColours;
+        std::vector<std::size_t> outlineSizes;
+        // The regions need a ground of two points; the soil bands of the ground profile mode read it whole.
+        bool groundOfTwo = false;
+        PointList ground;
+
+        bool operator==(const Key &o) const {
+            auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof(double)) == 0; };
+            auto sameGround = [&] {
+                if (ground.size() != o.ground.size())
+                    return false;
+                for (std::size_t i = 0; i < ground.size(); ++i)
+                    if (!sameCorner(ground[i], o.ground[i]))
+                        return false;
+                return true;
+            };
+            return format == o.format && width == o.width && height == o.height && background == o.background &&
+                   same(scale, o.scale) && same(offsetX, o.offsetX) && same(offsetY, o.offsetY) &&
+                   same(xMin, o.xMin) && same(yMax, o.yMax) && same(worldXMin, o.worldXMin) &&
+                   same(worldXMax, o.worldXMax) && same(worldYMin, o.worldYMin) && same(worldYMax, o.worldYMax) &&
+                   regionsMode == o.regionsMode && sameMaterialEdgesShown == o.sameMaterialEdgesShown &&
+                   viewGroups == o.viewGroups && gridVisible == o.gridVisible && printed == o.printed &&
+                   same(snapSpacing, o.snapSpacing) && drawingShown == o.drawingShown &&
+                   drawingKey == o.drawingKey && same(drawingOpacity, o.drawingOpacity) &&
+                   drawingTransform == o.drawingTransform && fills == o.fills && lineColor == o.lineColor &&
+                   materialIds == o.materialIds && materialColours == o.materialColours &&
+                   outlineSizes == o.outlineSizes && groundOfTwo == o.groundOfTwo && sameGround();
+        }
+    };
+
+    Key key;
+    QImage pixels;
+    std::vector<PointList> outlines; // the corners the pixels show
+    bool backgroundDrawn = false;
+    // The painter's pen and brush after the layers, which the layers after them start from.
+    QPen pen;
+    QBrush brush;
+};
+
+bool SlopeCanvas::paintUnderLayersFromKept(QPainter &painter) {
+    std::size_t corners = 0;
+    for (const PointList &outline : scene_.regionOutlines)
+        corners += outline.size();
+    if (corners < kCornersWorthKeeping)
+        keptUnder_.reset();
+    if (freshUnderLayers || corners < kCornersWorthKeeping)
+        return false;
+    // Kept pixels are copied straight into pixels of their own kind, at a whole pixel's shift and one pixel a
+    // pixel, over the widget's own plain background.
+    const QPaintEngine *engine = painter.paintEngine();
+    const QPaintDevice *device = engine ? engine->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return false;
+    const QImage &target = *static_cast<const QImage *>(device);
+    const QImage::Format format = target.format();
+    if (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGB32)
+        return false;
+    const QTransform shift = painter.deviceTransform();
+    if (target.devicePixelRatio() != 1.0 || shift.type() > QTransform::TxTranslate ||
+        shift.dx() != std::floor(shift.dx()) || shift.dy() != std::floor(shift.dy()))
+        return false;
+    const QBrush background = palette().brush(backgroundRole());
+    if (!autoFillBackground() || background.style() != Qt::SolidPattern || background.color().alpha() != 255 ||
+        width() <= 0 || height() <= 0)
+        return false;
+
+    KeptUnderLayers::Key key;
+    key.format = format;
+    key.width = width();
+    key.height = height();
+    key.background = background.color().rgba();
+    const ScreenMapping mapping = screenMapping();
+    key.scale = mapping.scale;
+    key.offsetX = mapping.offsetX;
+    key.offsetY = mapping.offsetY;
+    key.xMin = mapping.xMin;
+    key.yMax = mapping.yMax;
+    key.worldXMin = worldXMin;
+    key.worldXMax = worldXMax;
+    key.worldYMin = worldYMin;
+    key.worldYMax = worldYMax;
+    key.regionsMode = view_.regionsMode;
+    key.sameMaterialEdgesShown = view_.sameMaterialEdgesShown;
+    key.viewGroups = view_.viewGroups;
+    key.gridVisible = aids_.gridVisible;
+    key.printed = background_.printed;
+    key.snapSpacing = aids_.snapSpacing;
+    key.drawingShown = backgroundShown();
+    if (key.drawingShown) {
+        key.drawingKey = background_.image.cacheKey();
+        key.drawingOpacity = background_.opacity;
+        key.drawingTransform = background_.transform;
+    }
+    key.fills = soilPalette_.fills;
+    key.lineColor = soilPalette_.lineColor;
+    key.materialIds = scene_.layerMaterialIds;
+    key.materialColours = scene_.materialColours;
+    key.outlineSizes.reserve(scene_.regionOutlines.size());
+    for (const PointList &outline : scene_.regionOutlines)
+        key.outlineSizes.push_back(outline.size());
+    key.groundOfTwo = ground().size() >= 2;
+    if (!view_.regionsMode)
+        key.ground = ground();
+
+    if (!keptUnder_)
+        keptUnder_ = std::make_shared<KeptUnderLayers>();
+    KeptUnderLayers &kept = *keptUnder_;
+    const QRect whole(0, 0, width(), height());
+    bool afresh = kept.pixels.isNull() || !(kept.key == key);
+
+    // The corners that moved since the kept pixels were drawn, and the pixels they can change: the edges at each,
+    // before and after, widened by the stroke's reach.
+    QRect moved;
+    bool anyMoved = false;
+    if (!afresh) {
+        std::size_t count = 0;
+        double left = 0, top = 0, right = 0, bottom = 0;
+        bool inPlace = view_.regionsMode && view_.sameMaterialEdgesShown && !key.drawingShown;
+        for (std::size_t r = 0; r < scene_.regionOutlines.size() && inPlace; ++r) {
+            const PointList &now = scene_.regionOutlines[r];
+            const PointList &was = kept.outlines[r];
+            const std::size_t n = now.size();
+            for (std::size_t i = 0; i < n && inPlace; ++i) {
+                if (sameCorner(now[i], was[i]))
+                    continue;
+                if (++count > kMovedCornersDrawnInPlace) {
+                    inPlace = false;
+                    break;
+                }
+                for (std::size_t k : {(i + n - 1) % n, i, (i + 1) % n})
+                    for (const WorldPoint &p : {now[k], was[k]}) {
+                        const QPointF at = mapping(p);
+                        // Far off the widget the stroke is clipped by other means than near it: drawn afresh.
+                        if (!(std::abs(at.x()) <= 1e5) || !(std::abs(at.y()) <= 1e5)) {
+                            inPlace = false;
+                            break;
+                        }
+                        if (!anyMoved) {
+                            left = right = at.x();
+                            top = bottom = at.y();
+                            anyMoved = true;
+                        }
+                        left = std::min(left, at.x());
+                        right = std::max(right, at.x());
+                        top = std::min(top, at.y());
+                        bottom = std::max(bottom, at.y());
+                    }
+            }
+        }
+        if (!inPlace)
+            afresh = true;
+        else if (anyMoved) {
+            constexpr double kStrokeReach = 4.0; // half the widest outline pen, its square caps and antialiasing
+            moved = QRectF(QPointF(left - kStrokeReach, top - kStrokeReach),
+                           QPointF(right + kStrokeReach, bottom + kStrokeReach))
+                        .toAlignedRect() &
+                    whole;
+        }
+    }
+
+    if (afresh) {
+        if (kept.pixels.size() != whole.size() || kept.pixels.format() != format)
+            kept.pixels = QImage(whole.size(), format);
+        kept.pixels.fill(background.color());
+        QPainter layers(&kept.pixels);
+        layers.setRenderHint(QPainter::Antialiasing);
+        paintUnderLayers(layers, nullptr);
+        kept.pen = layers.pen();
+        kept.brush = layers.brush();
+        kept.key = std::move(key);
+        kept.outlines = scene_.regionOutlines;
+        kept.backgroundDrawn = backgroundDrawn;
+    } else if (anyMoved) {
+        if (!moved.isEmpty()) {
+            QPainter layers(&kept.pixels);
+            layers.setRenderHint(QPainter::Antialiasing);
+            layers.setClipRect(moved);
+            layers.fillRect(moved, background.color());
+            const QRectF within(moved);
+            paintUnderLayers(layers, &within);
+        }
+        for (std::size_t r = 0; r < scene_.regionOutlines.size(); ++r)
+            std::copy(scene_.regionOutlines[r].begin(), scene_.regionOutlines[r].end(), kept.outlines[r].begin());
+    }
+    backgroundDrawn = kept.backgroundDrawn;
+
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QPoint(0, 0), kept.pixels);
+    painter.restore();
+    painter.setPen(kept.pen);
+    painter.setBrush(kept.brush);
+    return true;
+}
