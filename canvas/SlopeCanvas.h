@@ -842,14 +842,16 @@ private:
     // within: a paint over kept pixels, clipped to within, in which an outline is stroked only along the runs of
     // edges that reach within (whole when every edge does); null: the whole outlines.
     void paintRegions(QPainter &painter, const QRectF *within = nullptr);
-    // The layers under the section's lines (soil bands, grid dots, the drawing, the regions): drawn afresh, or copied
+    // The layers under the handles (soil bands, grid dots, the drawing, the regions, the ground line and the layer
+    // lines): drawn afresh, or copied
     // from the pixels the last paint kept of them, in which only what moved is drawn again. False: the painter's
     // pixels are not ones the kept pixels can be copied into, and the caller draws the layers.
     bool paintUnderLayersFromKept(QPainter &painter);
     void paintUnderLayers(QPainter &painter, const QRectF *within);
     struct KeptUnderLayers;
     std::shared_ptr<KeptUnderLayers> keptUnder_;
-    void paintGroundAndLayerLines(QPainter &painter);
+    // within: as paintRegions's; the ground line is stroked only along the runs of its edges that reach within.
+    void paintGroundAndLayerLines(QPainter &painter, const QRectF *within = nullptr);
     void paintBoundaryPoints(QPainter &painter);
     void paintWaterTable(QPainter &painter);
     void paintLiveLoads(QPainter &painter);

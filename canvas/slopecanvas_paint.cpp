@@ -230,8 +230,7 @@ void SlopeCanvas::paintEvent(QPaintEvent *e) {
     painter.setRenderHint(QPainter::Antialiasing);
 
     if (!paintUnderLayersFromKept(painter))
-        paintUnderLayers(painter, nullptr); // 2 to 5
-    paintGroundAndLayerLines(painter);   // 6, 7
+        paintUnderLayers(painter, nullptr); // 2 to 7
     paintBoundaryPoints(painter);        // 8
     paintWaterTable(painter);            // 9
     paintLiveLoads(painter);             // 10
@@ -264,6 +263,7 @@ void SlopeCanvas::paintUnderLayers(QPainter &painter, const QRectF *within) {
     paintGridDots(painter);              // 3
     paintBackgroundDrawing(painter);     // 4
     paintRegions(painter, within);       // 5
+    paintGroundAndLayerLines(painter, within); // 6, 7
 }
 
 void SlopeCanvas::paintHandle(QPainter &painter, ObjectKey key, QPointF at, double radius, const QColor &fill,
@@ -413,47 +413,57 @@ std::vector<EdgeBlock> edgeBlocksOf(const SlopeCanvas::PointList &outline) {
     return blocks;
 }
 
-// Strokes the closed outline poly with the painter's pen where it can reach within: the runs of edges whose
-// extent comes within reach of within, each with a few more edges at its ends, so that the joins and the
-// overlaps of the strokes there are the whole outline's and the ends' caps lie out of reach. An outline that
-// reaches within everywhere is stroked whole.
-void strokeOutlineWithin(QPainter &painter, const QPolygonF &poly, const QRectF &within) {
+// Strokes the line through poly (closed: the outline back to its first corner) with the painter's pen where it can
+// reach within: the runs of edges whose extent comes within reach of within, each with a few more edges at its
+// ends, so that the joins and the overlaps of the strokes there are the whole line's and the ends' caps lie out of
+// reach. A line that reaches within everywhere is stroked whole.
+void strokeLineWithin(QPainter &painter, const QPolygonF &poly, bool closed, const QRectF &within) {
     const int n = poly.size();
+    const int edges = closed ? n : n - 1;
+    if (edges < 1)
+        return;
     const double reach = painter.pen().widthF() + 4.0;
     const QRectF near = within.adjusted(-reach, -reach, reach, reach);
     constexpr int kMore = 3;
-    std::vector<char> drawn(static_cast<std::size_t>(n), 0);
+    std::vector<char> drawn(static_cast<std::size_t>(edges), 0);
     int count = 0;
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < edges; ++i) {
         const QPointF a = poly[i], b = poly[(i + 1) % n];
         const bool finite = std::isfinite(a.x()) && std::isfinite(a.y()) && std::isfinite(b.x()) && std::isfinite(b.y());
         if (finite && (std::max(a.x(), b.x()) < near.left() || std::min(a.x(), b.x()) > near.right() ||
                        std::max(a.y(), b.y()) < near.top() || std::min(a.y(), b.y()) > near.bottom()))
             continue;
         for (int k = -kMore; k <= kMore; ++k) {
-            char &d = drawn[static_cast<std::size_t>(((i + k) % n + n) % n)];
+            const int j = closed ? ((i + k) % edges + edges) % edges : i + k;
+            if (j < 0 || j >= edges)
+                continue;
+            char &d = drawn[static_cast<std::size_t>(j)];
             count += d == 0;
             d = 1;
         }
     }
     if (count == 0)
         return;
-    if (count == n) {
-        painter.drawPolygon(poly, Qt::OddEvenFill);
+    if (count == edges) {
+        if (closed)
+            painter.drawPolygon(poly, Qt::OddEvenFill);
+        else
+            painter.drawPolyline(poly);
         return;
     }
-    // Start after an edge left out, so that no run is cut at the outline's first corner.
+    // A closed line's runs start after an edge left out, so that none is cut at the first corner.
     int start = 0;
-    while (drawn[static_cast<std::size_t>(start)])
-        ++start;
+    if (closed)
+        while (drawn[static_cast<std::size_t>(start)])
+            ++start;
     QPolygonF run;
     auto flush = [&] {
         if (run.size() >= 2)
             painter.drawPolyline(run);
         run.clear();
     };
-    for (int k = 1; k <= n; ++k) {
-        const int i = (start + k) % n;
+    for (int k = 0; k < edges; ++k) {
+        const int i = closed ? (start + 1 + k) % edges : k;
         if (!drawn[static_cast<std::size_t>(i)]) {
             flush();
             continue;
@@ -523,7 +533,7 @@ void SlopeCanvas::paintRegions(QPainter &painter, const QRectF *within) {
             painter.drawPolygon(poly, Qt::OddEvenFill);
             painter.setPen(pen);
             painter.setBrush(Qt::NoBrush);
-            strokeOutlineWithin(painter, poly, *within);
+            strokeLineWithin(painter, poly, true, *within);
             painter.setBrush(brush);
         }
         return;
@@ -639,7 +649,7 @@ void SlopeCanvas::paintRegions(QPainter &painter, const QRectF *within) {
     }
 }
 
-void SlopeCanvas::paintGroundAndLayerLines(QPainter &painter) {
+void SlopeCanvas::paintGroundAndLayerLines(QPainter &painter, const QRectF *within) {
     painter.setBrush(Qt::NoBrush);
     if (!ground().empty()) {
         painter.setPen(view_.regionsMode ? plainPen(QColor(90, 60, 30, 120), 1.0) : plainPen(QColor(90, 60, 30), 2.0));
@@ -648,7 +658,10 @@ void SlopeCanvas::paintGroundAndLayerLines(QPainter &painter) {
         line.reserve(static_cast<int>(ground().size()));
         for (const WorldPoint &p : ground())
             line << toScreen(p);
-        painter.drawPolyline(line);
+        if (within)
+            strokeLineWithin(painter, line, false, *within);
+        else
+            painter.drawPolyline(line);
     }
     if (view_.regionsMode)
         return;

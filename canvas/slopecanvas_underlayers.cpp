@@ -1,6 +1,7 @@
-// The layers under the section's lines (soil bands, grid dots, the drawing, the regions) kept as pixels between
-// paints. Stroking a surveyed outline of tens of thousands of corners is most of a paint; a paint after a hover
-// copies the kept pixels, and a paint after a corner moved draws again only around the corners that moved.
+// The layers under the handles (soil bands, grid dots, the drawing, the regions, the ground line and the layer
+// lines) kept as pixels between paints. Stroking a surveyed outline of tens of thousands of corners is most of a
+// paint; a paint after a hover copies the kept pixels, and a paint after a corner moved draws again only around the
+// corners that moved.
 #include "canvas/SlopeCanvas.h"
 #include "canvas/slopecanvas_paintutil.h"
 
@@ -55,20 +56,10 @@ struct SlopeCanvas::KeptUnderLayers {
         std::vector<int> materialIds;
         std::map<int, QColor> materialColours;
         std::vector<std::size_t> outlineSizes;
-        // The regions need a ground of two points; the soil bands of the ground profile mode read it whole.
-        bool groundOfTwo = false;
-        PointList ground;
+        std::size_t groundSize = 0;
 
         bool operator==(const Key &o) const {
             auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof(double)) == 0; };
-            auto sameGround = [&] {
-                if (ground.size() != o.ground.size())
-                    return false;
-                for (std::size_t i = 0; i < ground.size(); ++i)
-                    if (!sameCorner(ground[i], o.ground[i]))
-                        return false;
-                return true;
-            };
             return format == o.format && width == o.width && height == o.height && background == o.background &&
                    same(scale, o.scale) && same(offsetX, o.offsetX) && same(offsetY, o.offsetY) &&
                    same(xMin, o.xMin) && same(yMax, o.yMax) && same(worldXMin, o.worldXMin) &&
@@ -79,13 +70,14 @@ struct SlopeCanvas::KeptUnderLayers {
                    drawingKey == o.drawingKey && same(drawingOpacity, o.drawingOpacity) &&
                    drawingTransform == o.drawingTransform && fills == o.fills && lineColor == o.lineColor &&
                    materialIds == o.materialIds && materialColours == o.materialColours &&
-                   outlineSizes == o.outlineSizes && groundOfTwo == o.groundOfTwo && sameGround();
+                   outlineSizes == o.outlineSizes && groundSize == o.groundSize;
         }
     };
 
     Key key;
     QImage pixels;
     std::vector<PointList> outlines; // the corners the pixels show
+    PointList ground;                // and the ground line's points
     bool backgroundDrawn = false;
     // The painter's pen and brush after the layers, which the layers after them start from.
     QPen pen;
@@ -153,9 +145,7 @@ bool SlopeCanvas::paintUnderLayersFromKept(QPainter &painter) {
     key.outlineSizes.reserve(scene_.regionOutlines.size());
     for (const PointList &outline : scene_.regionOutlines)
         key.outlineSizes.push_back(outline.size());
-    key.groundOfTwo = ground().size() >= 2;
-    if (!view_.regionsMode)
-        key.ground = ground();
+    key.groundSize = ground().size();
 
     if (!keptUnder_)
         keptUnder_ = std::make_shared<KeptUnderLayers>();
@@ -163,48 +153,52 @@ bool SlopeCanvas::paintUnderLayersFromKept(QPainter &painter) {
     const QRect whole(0, 0, width(), height());
     bool afresh = kept.pixels.isNull() || !(kept.key == key);
 
-    // The corners that moved since the kept pixels were drawn, and the pixels they can change: the edges at each,
-    // before and after, widened by the stroke's reach.
+    // The corners and ground points that moved since the kept pixels were drawn, and the pixels they can change: the
+    // edges at each, before and after, widened by the strokes' reach. Only the regions' outlines and the ground line
+    // are drawn in place; a move under the soil bands of the ground profile mode, or over a drawing, is drawn afresh.
     QRect moved;
     bool anyMoved = false;
     if (!afresh) {
+        const bool inPlace = view_.regionsMode && view_.sameMaterialEdgesShown && !key.drawingShown;
         std::size_t count = 0;
         double left = 0, top = 0, right = 0, bottom = 0;
-        bool inPlace = view_.regionsMode && view_.sameMaterialEdgesShown && !key.drawingShown;
-        for (std::size_t r = 0; r < scene_.regionOutlines.size() && inPlace; ++r) {
-            const PointList &now = scene_.regionOutlines[r];
-            const PointList &was = kept.outlines[r];
+        auto take = [&](const WorldPoint &p) {
+            const QPointF at = mapping(p);
+            // Far off the widget a stroke is cut by other means than near it: drawn afresh.
+            if (!(std::abs(at.x()) <= 1e5) || !(std::abs(at.y()) <= 1e5))
+                return false;
+            if (!anyMoved) {
+                left = right = at.x();
+                top = bottom = at.y();
+                anyMoved = true;
+            }
+            left = std::min(left, at.x());
+            right = std::max(right, at.x());
+            top = std::min(top, at.y());
+            bottom = std::max(bottom, at.y());
+            return true;
+        };
+        // False: what moved is drawn afresh.
+        auto takeMoves = [&](const PointList &now, const PointList &was, bool closed) {
             const std::size_t n = now.size();
-            for (std::size_t i = 0; i < n && inPlace; ++i) {
+            for (std::size_t i = 0; i < n; ++i) {
                 if (sameCorner(now[i], was[i]))
                     continue;
-                if (++count > kMovedCornersDrawnInPlace) {
-                    inPlace = false;
-                    break;
-                }
-                for (std::size_t k : {(i + n - 1) % n, i, (i + 1) % n})
-                    for (const WorldPoint &p : {now[k], was[k]}) {
-                        const QPointF at = mapping(p);
-                        // Far off the widget the stroke is clipped by other means than near it: drawn afresh.
-                        if (!(std::abs(at.x()) <= 1e5) || !(std::abs(at.y()) <= 1e5)) {
-                            inPlace = false;
-                            break;
-                        }
-                        if (!anyMoved) {
-                            left = right = at.x();
-                            top = bottom = at.y();
-                            anyMoved = true;
-                        }
-                        left = std::min(left, at.x());
-                        right = std::max(right, at.x());
-                        top = std::min(top, at.y());
-                        bottom = std::max(bottom, at.y());
-                    }
+                if (!inPlace || ++count > kMovedCornersDrawnInPlace)
+                    return false;
+                const std::size_t from = closed ? i + n - 1 : (i > 0 ? i - 1 : 0);
+                const std::size_t to = closed ? i + n + 1 : std::min(i + 1, n - 1);
+                for (std::size_t k = from; k <= to; ++k)
+                    if (!take(now[k % n]) || !take(was[k % n]))
+                        return false;
             }
-        }
-        if (!inPlace)
-            afresh = true;
-        else if (anyMoved) {
+            return true;
+        };
+        for (std::size_t r = 0; r < scene_.regionOutlines.size() && !afresh; ++r)
+            afresh = !takeMoves(scene_.regionOutlines[r], kept.outlines[r], true);
+        if (!afresh)
+            afresh = !takeMoves(ground(), kept.ground, false);
+        if (!afresh && anyMoved) {
             constexpr double kStrokeReach = 4.0; // half the widest outline pen, its square caps and antialiasing
             moved = QRectF(QPointF(left - kStrokeReach, top - kStrokeReach),
                            QPointF(right + kStrokeReach, bottom + kStrokeReach))
@@ -224,6 +218,7 @@ bool SlopeCanvas::paintUnderLayersFromKept(QPainter &painter) {
         kept.brush = layers.brush();
         kept.key = std::move(key);
         kept.outlines = scene_.regionOutlines;
+        kept.ground = ground();
         kept.backgroundDrawn = backgroundDrawn;
     } else if (anyMoved) {
         if (!moved.isEmpty()) {
@@ -236,6 +231,7 @@ bool SlopeCanvas::paintUnderLayersFromKept(QPainter &painter) {
         }
         for (std::size_t r = 0; r < scene_.regionOutlines.size(); ++r)
             std::copy(scene_.regionOutlines[r].begin(), scene_.regionOutlines[r].end(), kept.outlines[r].begin());
+        std::copy(ground().begin(), ground().end(), kept.ground.begin());
     }
     backgroundDrawn = kept.backgroundDrawn;
 

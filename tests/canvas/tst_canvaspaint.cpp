@@ -823,9 +823,9 @@ private Q_SLOTS:
         QVERIFY(paintscene::render(*c) != whole[0]);
     }
 
-    // The layers under the section's lines are kept between paints and drawn again only around the corners that
-    // moved: after every change below, the picture at the widget's place and at a shift of whole pixels is the one
-    // painted afresh, to the pixel. The changes: a corner of a surveyed outline moved by a millimetre and by metres
+    // The layers under the handles are kept between paints and drawn again only around the corners and ground
+    // points that moved: after every change below, the picture at the widget's place and at a shift of whole pixels
+    // is the one painted afresh, to the pixel. The changes: a corner of a surveyed outline moved by a millimetre and by metres
     // (across its neighbours' edges), a corner two regions share, several corners at once and more than are drawn
     // in place, a corner sent far off the widget and back, a corner added, the dashed outline of a "No soil"
     // region, the grid dots, another palette, soil colours off, a zoom, a resize, a drawing under the section,
@@ -879,6 +879,7 @@ private Q_SLOTS:
                     outlines[1][i - lensFrom] = survey[i];
             }
             c->setLayerBoundaries(outlines);
+            c->setGroundProfile(PointList(survey.rbegin(), survey.rend() - 2));
         };
 
         samePictures(QStringLiteral("first paint"));
@@ -902,7 +903,7 @@ private Q_SLOTS:
         moveCorners({2000}, 0.0, -1e4);
         samePictures(QStringLiteral("the corner back"));
         survey.insert(survey.begin() + 2500, {(survey[2499].first + survey[2500].first) / 2, survey[2500].second + 1});
-        c->setLayerBoundaries(outlines);
+        moveCorners({}, 0.0, 0.0);
         samePictures(QStringLiteral("a corner added"));
         outlines[2][1].second += 1.5;
         c->setLayerBoundaries(outlines);
