@@ -24,6 +24,15 @@ QByteArray readFile(const QString &path) {
     return file.readAll();
 }
 
+bool freshPixmaps = false;
+
+// A few sizes, modes and scales of one icon are asked for; one asked for every possible size keeps only this many.
+constexpr std::size_t kRenderedKept = 16;
+
+bool drawsText(const QByteArray &svg) {
+    return svg.contains("<text");
+}
+
 bool parsesNot(const QByteArray &svg) {
     return svg.isEmpty() || !QSvgRenderer(svg).isValid();
 }
@@ -32,11 +41,11 @@ bool parsesNot(const QByteArray &svg) {
 
 SvgIconEngine::SvgIconEngine(const QString &path, const Colors &colours)
     : svg_(readFile(path)), colours_(colours), keepFileColours_(false), mirrored_(false),
-      iconName_(QFileInfo(path).completeBaseName()), null_(parsesNot(svg_)) {}
+      iconName_(QFileInfo(path).completeBaseName()), null_(parsesNot(svg_)), keepsPixmaps_(!drawsText(svg_)) {}
 
 SvgIconEngine::SvgIconEngine(const QString &path)
     : svg_(readFile(path)), keepFileColours_(true), mirrored_(false), iconName_(QFileInfo(path).completeBaseName()),
-      null_(parsesNot(svg_)) {}
+      null_(parsesNot(svg_)), keepsPixmaps_(!drawsText(svg_)) {}
 
 SvgIconEngine::~SvgIconEngine() = default;
 
@@ -98,11 +107,20 @@ QPixmap SvgIconEngine::pixmap(const QSize &size, QIcon::Mode mode, QIcon::State 
     return scaledPixmap(size, mode, state, 1.0);
 }
 
+void SvgIconEngine::useFreshPixmaps(bool on) {
+    freshPixmaps = on;
+}
+
 QPixmap SvgIconEngine::scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State, qreal scale) {
     const long width = std::lround(size.width() * scale);
     const long height = std::lround(size.height() * scale);
     if (width <= 0 || height <= 0)
         return {};
+    const QSize pixels(static_cast<int>(width), static_cast<int>(height));
+    if (keepsPixmaps_ && !freshPixmaps)
+        for (const Rendered &kept : rendered_)
+            if (kept.pixels == pixels && kept.mode == mode && kept.scale == scale)
+                return kept.pixmap;
     QSvgRenderer renderer(svgFor(mode));
     if (!renderer.isValid())
         return {};
@@ -119,6 +137,11 @@ QPixmap SvgIconEngine::scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::
         image = image.mirrored(true, false);
     QPixmap pixmap = QPixmap::fromImage(image);
     pixmap.setDevicePixelRatio(scale);
+    if (keepsPixmaps_ && !freshPixmaps) {
+        if (rendered_.size() >= kRenderedKept)
+            rendered_.erase(rendered_.begin());
+        rendered_.push_back({pixels, mode, scale, pixmap});
+    }
     return pixmap;
 }
 

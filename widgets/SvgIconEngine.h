@@ -5,7 +5,10 @@
 #include <QIcon>
 #include <QIconEngine>
 #include <QImage>
+#include <QPixmap>
 #include <QString>
+
+#include <vector>
 
 namespace tarvelo {
 
@@ -43,6 +46,9 @@ public:
 
     // The SVG text drawn for mode.
     QByteArray svgFor(QIcon::Mode mode) const;
+    // Every pixmap rendered afresh, as the reference of the pixmaps an engine keeps: a window's repaint asks each
+    // tool button's icon for its pixmap, and rendering an SVG means parsing it.
+    static void useFreshPixmaps(bool on);
 
 private:
     SvgIconEngine(const SvgIconEngine &other) = default;
@@ -54,6 +60,16 @@ private:
     QString iconName_;
     // Whether the text parses, found once: layouts ask for every size hint and the text never changes.
     bool null_ = true;
+    // The pixmaps rendered so far, by pixel size, mode and scale: the text and the colours never change. Not for an
+    // icon that draws text, which takes the fonts of the moment.
+    bool keepsPixmaps_ = false;
+    struct Rendered {
+        QSize pixels;
+        QIcon::Mode mode;
+        qreal scale;
+        QPixmap pixmap;
+    };
+    std::vector<Rendered> rendered_;
 };
 
 namespace icons {

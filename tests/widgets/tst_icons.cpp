@@ -38,6 +38,7 @@ private Q_SLOTS:
     void nullPixmaps_data();
     void nullPixmaps();
     void scaledPixmapSize();
+    void keptPixmapsAreTheFreshOnes();
     void mirroredPaintsReversed();
     void cacheSharesPerName();
     void everyToolIconIsDrawn();
@@ -158,6 +159,40 @@ void TestIcons::scaledPixmapSize() {
     QCOMPARE(copy->iconName(), QStringLiteral("add"));
     QCOMPARE(copy->pixmap(QSize(16, 16), QIcon::Normal, QIcon::Off).toImage(),
              engine.pixmap(QSize(16, 16), QIcon::Normal, QIcon::Off).toImage());
+}
+
+// An engine keeps the pixmaps it rendered: asked again, in any order of sizes, modes and scales (and more of them
+// than it keeps), it hands back the pixmap it renders afresh, for a recoloured, a file-colour (greyed when
+// disabled) and a mirrored icon.
+void TestIcons::keptPixmapsAreTheFreshOnes() {
+    const std::vector<QIcon> icons = {SvgIconEngine::icon(recolourablePath_, kColours),
+                                      SvgIconEngine::fileColours(QStringLiteral(":/icons/delete.svg")),
+                                      SvgIconEngine::fileColoursMirrored(recolourablePath_)};
+    struct Ask {
+        QSize size;
+        QIcon::Mode mode;
+        qreal scale;
+    };
+    std::vector<Ask> asks;
+    for (const int side : {16, 24, 17, 32})
+        for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected})
+            for (const qreal scale : {1.0, 1.5, 2.0})
+                asks.push_back({QSize(side, side + (side % 2)), mode, scale});
+    for (const QIcon &icon : icons) {
+        for (int round = 0; round < 3; ++round) {
+            for (std::size_t k = 0; k < asks.size(); ++k) {
+                // Each round in another order, so that an ask finds the kept pixmaps of others before its own.
+                const std::size_t step = round == 0 ? 1 : round == 1 ? 7 : 11; // prime to 48: each ask once
+                const Ask &ask = asks[(k * step) % asks.size()];
+                const QImage kept = icon.pixmap(ask.size, ask.scale, ask.mode).toImage();
+                SvgIconEngine::useFreshPixmaps(true);
+                const QImage fresh = icon.pixmap(ask.size, ask.scale, ask.mode).toImage();
+                SvgIconEngine::useFreshPixmaps(false);
+                QVERIFY(!fresh.isNull());
+                QCOMPARE(kept, fresh);
+            }
+        }
+    }
 }
 
 void TestIcons::mirroredPaintsReversed() {
