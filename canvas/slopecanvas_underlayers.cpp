@@ -9,8 +9,11 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -35,7 +38,8 @@ void canvaspaint::useFreshUnderLayers(bool on) {
     freshUnderLayers = on;
 }
 
-// Everything the under layers read but the regions' corners: kept pixels are copied only while it is the same.
+// Everything the under layers read but the regions' corners and the ground line's points (the kept outlines and
+// ground hold those): kept pixels are copied only while it is the same.
 struct SlopeCanvas::KeptUnderLayers {
     struct Key {
         QImage::Format format = QImage::Format_Invalid;
@@ -55,23 +59,15 @@ struct SlopeCanvas::KeptUnderLayers {
         QRgb lineColor = 0;
         std::vector<int> materialIds;
         std::map<int, QColor> materialColours;
-        std::vector<std::size_t> outlineSizes;
-        std::size_t groundSize = 0;
 
-        bool operator==(const Key &o) const {
-            auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof(double)) == 0; };
-            return format == o.format && width == o.width && height == o.height && background == o.background &&
-                   same(scale, o.scale) && same(offsetX, o.offsetX) && same(offsetY, o.offsetY) &&
-                   same(xMin, o.xMin) && same(yMax, o.yMax) && same(worldXMin, o.worldXMin) &&
-                   same(worldXMax, o.worldXMax) && same(worldYMin, o.worldYMin) && same(worldYMax, o.worldYMax) &&
-                   regionsMode == o.regionsMode && sameMaterialEdgesShown == o.sameMaterialEdgesShown &&
-                   viewGroups == o.viewGroups && gridVisible == o.gridVisible && printed == o.printed &&
-                   same(snapSpacing, o.snapSpacing) && drawingShown == o.drawingShown &&
-                   drawingKey == o.drawingKey && same(drawingOpacity, o.drawingOpacity) &&
-                   drawingTransform == o.drawingTransform && fills == o.fills && lineColor == o.lineColor &&
-                   materialIds == o.materialIds && materialColours == o.materialColours &&
-                   outlineSizes == o.outlineSizes && groundSize == o.groundSize;
+        // A NaN in the mapping never matches: such a view is drawn afresh at every paint.
+        auto tied() const {
+            return std::tie(format, width, height, background, scale, offsetX, offsetY, xMin, yMax, worldXMin,
+                            worldXMax, worldYMin, worldYMax, regionsMode, sameMaterialEdgesShown, viewGroups,
+                            gridVisible, printed, snapSpacing, drawingShown, drawingKey, drawingOpacity,
+                            drawingTransform, fills, lineColor, materialIds, materialColours);
         }
+        bool operator==(const Key &o) const { return tied() == o.tied(); }
     };
 
     Key key;
@@ -142,16 +138,15 @@ bool SlopeCanvas::paintUnderLayersFromKept(QPainter &painter) {
     key.lineColor = soilPalette_.lineColor;
     key.materialIds = scene_.layerMaterialIds;
     key.materialColours = scene_.materialColours;
-    key.outlineSizes.reserve(scene_.regionOutlines.size());
-    for (const PointList &outline : scene_.regionOutlines)
-        key.outlineSizes.push_back(outline.size());
-    key.groundSize = ground().size();
 
     if (!keptUnder_)
         keptUnder_ = std::make_shared<KeptUnderLayers>();
     KeptUnderLayers &kept = *keptUnder_;
     const QRect whole(0, 0, width(), height());
-    bool afresh = kept.pixels.isNull() || !(kept.key == key);
+    auto sameCount = [](const PointList &a, const PointList &b) { return a.size() == b.size(); };
+    bool afresh = kept.pixels.isNull() || !(kept.key == key) || ground().size() != kept.ground.size() ||
+                  !std::equal(scene_.regionOutlines.begin(), scene_.regionOutlines.end(), kept.outlines.begin(),
+                              kept.outlines.end(), sameCount);
 
     // The corners and ground points that moved since the kept pixels were drawn, and the pixels they can change: the
     // edges at each, before and after, widened by the strokes' reach. Only the regions' outlines and the ground line
