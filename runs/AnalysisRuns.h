@@ -172,11 +172,11 @@ public:
     void onSearchClicked();
     // True from the start of the Run command to its end; runStarted and runEnded mark both.
     bool runInProgress() const { return runInProgress_; }
-    // closing, when given, is called with the number of cases that succeeded once the batch is over and
-    // before the window is shown and painted again: the batch's closing line is then the status line laid
-    // out and painted, not the last case's log it replaces.
-    int runCaseBatch(const std::vector<int> &cases, int restoreIndex,
-                     const std::function<void(int succeeded)> &closing = {});
+    // closing is called with the number of cases that succeeded once the batch is over and before the window is
+    // shown and painted again: the batch's closing line is then the status line laid out and painted, not the
+    // last case's log it replaces.
+    void runCaseBatch(const std::vector<int> &cases, int restoreIndex,
+                      const std::function<void(int succeeded)> &closing);
     std::optional<double> runSearchForActiveCaseBody(const QString &caseName, bool append);
     bool batchRunning() const { return batchRunning_; }
     const std::string &runStartPrint() const { return runStartPrint_; }

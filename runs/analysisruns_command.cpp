@@ -369,8 +369,8 @@ void AnalysisRuns::paintBatchFrameAgain() {
     frame->repaint();
 }
 
-int AnalysisRuns::runCaseBatch(const std::vector<int> &cases, int restoreIndex,
-                               const std::function<void(int succeeded)> &closing) {
+void AnalysisRuns::runCaseBatch(const std::vector<int> &cases, int restoreIndex,
+                                const std::function<void(int succeeded)> &closing) {
     // Every case writes its F.S. values several times; the preferences they follow are read once.
     const FsPreferencesHold fsPreferences;
     document_.captureCurrentCaseState();
@@ -492,9 +492,7 @@ int AnalysisRuns::runCaseBatch(const std::vector<int> &cases, int restoreIndex,
         }
         table->scrollToTop();
     }
-    if (closing)
-        closing(succeeded);
-    return succeeded;
+    closing(succeeded);
 }
 
 } // namespace tarvelo
