@@ -909,52 +909,6 @@ private:
     int candidate_ = 1;
 };
 
-// Snapped value of each distinct value of `values` (the drawing's coordinates on one axis). A value
-// within d of a value of `fixed` (the section's own points on that axis) takes the nearest of them:
-// the section's points never move, the drawing is fitted to them. The rest gather, in ascending
-// order, into runs no wider than d and take their run's mean, so that no value moves by more than
-// d (runs chained by small gaps would carry values any distance: a ground line surveyed every metre
-// at 2 % would become stairs).
-std::map<double, double> clusterValues(std::vector<double> values, std::vector<double> fixed, double d) {
-    std::map<double, double> snapped;
-    auto notFinite = [](double v) { return !std::isfinite(v); };
-    values.erase(std::remove_if(values.begin(), values.end(), notFinite), values.end());
-    fixed.erase(std::remove_if(fixed.begin(), fixed.end(), notFinite), fixed.end());
-    std::sort(values.begin(), values.end());
-    values.erase(std::unique(values.begin(), values.end()), values.end());
-    std::sort(fixed.begin(), fixed.end());
-    std::vector<double> loose;
-    for (double v : values) {
-        const auto above = std::lower_bound(fixed.begin(), fixed.end(), v);
-        double nearest = 0.0;
-        double gap = std::numeric_limits<double>::infinity();
-        if (above != fixed.end()) {
-            nearest = *above;
-            gap = *above - v;
-        }
-        if (above != fixed.begin() && v - *(above - 1) <= gap) {
-            nearest = *(above - 1);
-            gap = v - nearest;
-        }
-        if (gap <= d)
-            snapped[v] = nearest;
-        else
-            loose.push_back(v);
-    }
-    std::size_t start = 0;
-    while (start < loose.size()) {
-        // A running mean: a sum of values near the top of the double range would overflow.
-        double mean = loose[start];
-        std::size_t end = start + 1;
-        for (; end < loose.size() && loose[end] - loose[start] <= d; ++end)
-            mean += (loose[end] - mean) / static_cast<double>(end - start + 1);
-        for (std::size_t k = start; k < end; ++k)
-            snapped[loose[k]] = end - start == 1 ? loose[k] : mean;
-        start = end;
-    }
-    return snapped;
-}
-
 double absoluteArea(const std::vector<slope_stability::RegionPoint> &points, const std::map<int, std::size_t> &indexOf,
                     const std::vector<int> &corners) {
     double sum = 0.0;
@@ -964,71 +918,6 @@ double absoluteArea(const std::vector<slope_stability::RegionPoint> &points, con
         sum += a.x * b.y - b.x * a.y;
     }
     return std::fabs(0.5 * sum);
-}
-
-// New points (from index `firstNew` on) on exactly the spot of another point, folded into it: into
-// the section's own point there (of lowest id) when there is one, else into the new one of lowest
-// id. The section's own points are never folded, not even into one another. The result maps the id
-// of each removed point to the id of the point that stands for it.
-std::map<int, int> foldCoincidentPoints(std::vector<slope_stability::RegionPoint> &points, std::size_t firstNew) {
-    std::map<int, int> renamed;
-    // spot -> index of the point that stands for it: the section's own, else the lowest new id
-    std::map<std::pair<double, double>, std::size_t> standing;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const slope_stability::RegionPoint &p = points[i];
-        // A NaN would break the map's ordering; such a point can coincide with nothing anyway.
-        if (std::isnan(p.x) || std::isnan(p.y))
-            continue;
-        auto [it, inserted] = standing.emplace(std::make_pair(p.x, p.y), i);
-        if (inserted)
-            continue;
-        const std::size_t held = it->second;
-        const bool heldOld = held < firstNew;
-        const bool old = i < firstNew;
-        if ((old && !heldOld) || (old == heldOld && p.id < points[held].id))
-            it->second = i;
-    }
-    std::vector<bool> keep(points.size(), true);
-    for (std::size_t i = firstNew; i < points.size(); ++i) {
-        const slope_stability::RegionPoint &p = points[i];
-        if (std::isnan(p.x) || std::isnan(p.y))
-            continue;
-        const std::size_t winner = standing.at(std::make_pair(p.x, p.y));
-        if (winner != i) {
-            renamed[p.id] = points[winner].id;
-            keep[i] = false;
-        }
-    }
-    if (renamed.empty())
-        return renamed;
-    std::vector<slope_stability::RegionPoint> kept;
-    kept.reserve(points.size() - renamed.size());
-    for (std::size_t i = 0; i < points.size(); ++i)
-        if (keep[i])
-            kept.push_back(points[i]);
-    points = std::move(kept);
-    return renamed;
-}
-
-// Renames the folded corners of an outline and drops the repeats that leaves (consecutive ones and
-// a last corner equal to the first). True when the outline named a folded point.
-bool renameCorners(std::vector<int> &corners, const std::map<int, int> &renamed) {
-    bool touched = false;
-    for (int &id : corners)
-        if (auto it = renamed.find(id); it != renamed.end()) {
-            id = it->second;
-            touched = true;
-        }
-    if (!touched)
-        return false;
-    corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
-    while (corners.size() > 1 && corners.back() == corners.front())
-        corners.pop_back();
-    return true;
-}
-
-std::size_t distinctCount(const std::vector<int> &corners) {
-    return std::set<int>(corners.begin(), corners.end()).size();
 }
 
 // A layer named for a water level (WATER, PHREATIC, PIEZO..., GWL) or a split line, in any case.
@@ -1075,8 +964,14 @@ DxfImportResult dxfImportGeometry(const DxfImportInput &input) {
     FreeIds pointIds(points);
     FreeIds regionIds(input.regions);
 
-    // Chains: each entity's vertices as section points, a vertex within d of a point taking the id of
-    // the first such point in list order.
+    // Chains: each entity's vertices as section points. This is the only place a drawn vertex moves,
+    // and it moves only onto a point within d of it in the plane (Euclidean distance, never x and y
+    // each on its own): the first such point in list order, the section's own points first. A
+    // vertex with none within d becomes a point exactly where it was drawn, and that point never
+    // moves afterwards. So a cluster is one point that stays put and the vertices within d of it:
+    // no vertex moves more than d, and merges cannot chain (a vertex 4 cm past one that merged is
+    // measured against the point that stayed, not against where the merged one went). Nothing is
+    // snapped afterwards: a line surveyed every metre at 2 % keeps every vertex to the bit.
     struct Chain {
         std::vector<int> pointIds;
         bool closed = false;
@@ -1120,11 +1015,9 @@ DxfImportResult dxfImportGeometry(const DxfImportInput &input) {
 
     // Closed shapes become regions at once; the rest are loose lines for the assembly.
     std::vector<const Chain *> openChains;
-    std::vector<bool> fromFace; // per region of the result: worked out from loose lines
     for (const Chain &chain : chains) {
         if (chain.closed && chain.pointIds.size() > 2) {
             result.regions.push_back(importedRegion(regionIds.take(), chain.pointIds));
-            fromFace.push_back(false);
             ++result.closedCount;
         } else if (chain.pointIds.size() >= 2) {
             openChains.push_back(&chain);
@@ -1234,7 +1127,6 @@ DxfImportResult dxfImportGeometry(const DxfImportInput &input) {
         for (int index : outlines[f])
             corners.push_back(idOfIndex[static_cast<std::size_t>(index)]);
         result.regions.push_back(importedRegion(regionIds.take(), std::move(corners)));
-        fromFace.push_back(true);
         ++result.faceCount;
     }
 
@@ -1251,73 +1143,16 @@ DxfImportResult dxfImportGeometry(const DxfImportInput &input) {
         }
         std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return areas[a] > areas[b]; });
         std::vector<slope_stability::Region> sorted;
-        std::vector<bool> sortedFromFace;
         std::map<int, std::string> layers;
         sorted.reserve(order.size());
         for (std::size_t position = 0; position < order.size(); ++position) {
             sorted.push_back(std::move(result.regions[order[position]]));
-            sortedFromFace.push_back(fromFace[order[position]]);
             auto named = result.regionLayers.find(static_cast<int>(regionsBefore + order[position]));
             if (named != result.regionLayers.end())
                 layers[static_cast<int>(regionsBefore + position)] = named->second;
         }
         result.regions = std::move(sorted);
         result.regionLayers = std::move(layers);
-        fromFace = std::move(sortedFromFace);
-    }
-
-    // Snapping: corners a few millimetres apart in CAD end on common coordinates, and on the
-    // section's own where they lie that near them. Only the drawing's points move.
-    const std::size_t oldCount = input.points.size();
-    if (d > 0.0 && points.size() > oldCount) {
-        std::vector<double> xs, ys, fixedXs, fixedYs;
-        for (std::size_t i = 0; i < points.size(); ++i) {
-            (i < oldCount ? fixedXs : xs).push_back(points[i].x);
-            (i < oldCount ? fixedYs : ys).push_back(points[i].y);
-        }
-        const std::map<double, double> mx = clusterValues(std::move(xs), std::move(fixedXs), d);
-        const std::map<double, double> my = clusterValues(std::move(ys), std::move(fixedYs), d);
-        for (std::size_t i = oldCount; i < points.size(); ++i) {
-            slope_stability::RegionPoint &p = points[i];
-            if (auto it = mx.find(p.x); it != mx.end())
-                p.x = it->second;
-            if (auto it = my.find(p.y); it != my.end())
-                p.y = it->second;
-        }
-    }
-
-    // The snapping moves x and y each on its own, so two points further apart than d (0,0 and
-    // 0.04,0.04) can end on one spot with two ids: a zero-length side and a doubled table row.
-    // Such a new point becomes the point already there, and outlines of the drawing left with under
-    // three corners go. The section's own points and regions stay exactly as they were.
-    std::size_t droppedNew = 0; // shapes of the drawing left with under three corners
-    if (d > 0.0) {
-        const std::map<int, int> renamed = foldCoincidentPoints(points, oldCount);
-        if (!renamed.empty()) {
-            std::vector<slope_stability::Region> kept;
-            std::vector<bool> keptFromFace;
-            std::map<int, std::string> keptLayers;
-            for (std::size_t r = 0; r < result.regions.size(); ++r) {
-                slope_stability::Region &region = result.regions[r];
-                renameCorners(region.point_ids, renamed);
-                if (distinctCount(region.point_ids) < 3) {
-                    ++droppedNew;
-                    if (fromFace[r])
-                        --result.faceCount;
-                    else
-                        --result.closedCount;
-                    continue;
-                }
-                auto named = result.regionLayers.find(static_cast<int>(regionsBefore + r));
-                if (named != result.regionLayers.end())
-                    keptLayers[static_cast<int>(regionsBefore + kept.size())] = named->second;
-                kept.push_back(std::move(region));
-                keptFromFace.push_back(fromFace[r]);
-            }
-            result.regions = std::move(kept);
-            result.regionLayers = std::move(keptLayers);
-            fromFace = std::move(keptFromFace);
-        }
     }
 
     // Notes.
@@ -1388,10 +1223,6 @@ DxfImportResult dxfImportGeometry(const DxfImportInput &input) {
                         "regions. If one is a water level or a line to split along, undo, untick its layer and "
                         "add it as such (a water table on the Water page, or Split region by DXF line).");
     }
-    if (droppedNew > 0)
-        notes.push_back(std::to_string(droppedNew) +
-                        " shape(s) of the drawing were left out: once corners closer than the merge distance became "
-                        "one point, each had fewer than three corners left.");
     return result;
 }
 

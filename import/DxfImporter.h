@@ -127,8 +127,10 @@ std::vector<DxfEntity> dxfKeepLayers(const std::vector<DxfEntity> &entities, con
                                      std::size_t *skipped = nullptr);
 
 struct DxfImportOptions {
-    double mergeDistance = 0.05; // metres; 0 imports every vertex verbatim and snaps nothing
-    bool pointsOnly = false;     // no faces from loose lines; closed shapes still become regions
+    // Metres: a vertex within this distance of a point (in the plane) becomes that point; 0 imports
+    // every vertex verbatim.
+    double mergeDistance = 0.05;
+    bool pointsOnly = false; // no faces from loose lines; closed shapes still become regions
 };
 
 struct DxfImportInput {
@@ -164,7 +166,8 @@ struct DxfImportResult {
 };
 
 // Merges the vertices into the section's points, makes regions of closed shapes and of the faces of
-// the loose lines, names face regions by layer, writes the notes and snaps the coordinates.
+// the loose lines, names face regions by layer and writes the notes. A vertex moves only onto a
+// point within the merge distance of it; every other vertex keeps its coordinates exactly.
 DxfImportResult dxfImportGeometry(const DxfImportInput &input);
 
 } // namespace tarvelo

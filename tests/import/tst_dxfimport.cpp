@@ -514,9 +514,12 @@ void TestDxfImport::theSectionsOwnPointsNeverMove() {
     }
     QCOMPARE(s.state().regions.size(), regionsBefore.size());
     QCOMPARE(s.state().regions[0].point_ids, regionsBefore[0].point_ids);
-    // The line's ends snapped onto the section's own heights, neither more than the merge distance.
-    QCOMPARE(after[before.size()].y, before[0].y);      // 10.002 onto the ground at x = 0
-    QCOMPARE(after[before.size() + 1].y, before[80].y); // 10.797 onto the ground at x = 40
+    // The line lies 460 m from every point of the section: its ends keep the heights they were drawn
+    // at, however near those are to the section's own heights.
+    QCOMPARE(after[before.size()].x, 500.0);
+    QCOMPARE(after[before.size()].y, 10.002);
+    QCOMPARE(after[before.size() + 1].x, 600.0);
+    QCOMPARE(after[before.size() + 1].y, 10.797);
 }
 
 void TestDxfImport::layerSoilsStartOnTheRememberedChoice_data() {
