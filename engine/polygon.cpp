@@ -68,6 +68,10 @@ bool is_simple(const Polygon &polygon) {
     return polygon.size() >= 3 && !(polygon_area(polygon) <= 1e-12) && !crosses_itself(polygon);
 }
 
+bool within_reach(const XY &a, const XY &b, double reach) {
+    return std::hypot(a.first - b.first, a.second - b.second) <= reach;
+}
+
 double distance_to_segment(const XY &point, const XY &a, const XY &b) {
     const double dx = b.first - a.first, dy = b.second - a.second;
     const double len2 = dx * dx + dy * dy;

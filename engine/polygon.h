@@ -33,6 +33,11 @@ bool crosses_itself(const Polygon &polygon, double clearance = 0.0);
 // edges crossing properly (corners may touch edges; such outlines are still accepted).
 bool is_simple(const Polygon &polygon);
 
+// a and b lie within `reach` of each other in the plane: the Euclidean distance, never each axis
+// on its own (a box would take points up to 1.41 times the reach apart as one). The one test by
+// which a point takes the place of another near it.
+bool within_reach(const XY &a, const XY &b, double reach);
+
 // Distance from point to the nearest point of the segment a..b (to a when it has no length).
 double distance_to_segment(const XY &point, const XY &a, const XY &b);
 // Its square, for comparisons that need no root.

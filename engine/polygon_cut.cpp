@@ -26,7 +26,7 @@ struct Contact {
 };
 
 bool same_point(const PolygonPoint &a, const PolygonPoint &b) {
-    return std::fabs(a.first - b.first) <= kSamePoint && std::fabs(a.second - b.second) <= kSamePoint;
+    return within_reach(a, b, kSamePoint);
 }
 
 double clamp01(double t) {

@@ -172,9 +172,9 @@ void DxfImport::onImportDxf() {
                 tr("Could not read this DXF file:\n%1").arg(QString::fromUtf8(error.what())));
         return;
     }
-    if (!readReport.coordinateRefusal.empty()) {
+    if (!readReport.refusal.empty()) {
         showBox(window_, QMessageBox::Information, QStringLiteral("importDxfBox"), tr("Import DXF"),
-                fromUtf8(readReport.coordinateRefusal));
+                fromUtf8(readReport.refusal));
         return;
     }
     if (read.empty()) {

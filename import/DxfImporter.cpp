@@ -30,19 +30,20 @@ std::string trim(const std::string &text) {
     return text.substr(first, last - first + 1);
 }
 
-// A decimal integer at the start of the text (sign allowed, the rest ignored); false when the text
-// does not start with one or it does not fit an int.
-bool readInt(const std::string &text, int &value) {
+// A group code: the whole text a decimal integer (a sign allowed) that fits an int; false otherwise.
+bool readGroupCode(const std::string &text, int &value) {
     std::size_t i = 0;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
         negative = text[i] == '-';
         ++i;
     }
-    if (i >= text.size() || text[i] < '0' || text[i] > '9')
+    if (i >= text.size())
         return false;
     long long magnitude = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
         magnitude = magnitude * 10 + (text[i] - '0');
         if (magnitude > 2147483648LL)
             return false;
@@ -57,14 +58,16 @@ bool readInt(const std::string &text, int &value) {
 // What reading a number gave.
 enum class NumberRead {
     ok,
-    notNumber, // no number at the start of the text
+    notNumber, // the text is not a number from its first character to its last
     notFinite, // a number, but infinite, NaN or too large for a double
 };
 
-// A floating-point number at the start of the text, whatever the process's locale (the point is the
-// decimal separator); the rest of the text is ignored. Infinities and NaN are not taken: a point at
-// infinity cannot be placed, and a NaN coordinate would make the saved project unreadable.
-NumberRead readNumberAs(const std::string &text, double &value) {
+// The whole text as a floating-point number, whatever the process's locale (the point is the
+// decimal separator): "20abc" or "3,5" is no number, never 20 or 35. Infinities and NaN are not
+// taken: a point at infinity cannot be placed, and a NaN coordinate would make the saved project
+// unreadable. A number too near zero for a double (1e-400) is that zero, as any decimal is the
+// nearest double to it.
+NumberRead readNumber(const std::string &text, double &value) {
     const char *first = text.data();
     const char *last = text.data() + text.size();
     bool negative = false;
@@ -72,38 +75,73 @@ NumberRead readNumberAs(const std::string &text, double &value) {
         negative = *first == '-';
         ++first;
     }
-    if (first != last && *first == '-')
+    if (first == last || *first == '-' || *first == '+')
         return NumberRead::notNumber; // from_chars would take a second sign
     double parsed = 0.0;
     std::from_chars_result read{};
-    if (last - first > 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X')) {
+    if (last - first > 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X'))
         read = std::from_chars(first + 2, last, parsed, std::chars_format::hex);
-        if (read.ec != std::errc() && read.ptr == first + 2) {
-            // "0x" with no hexadecimal digits reads as the 0 before the x
-            parsed = 0.0;
-            read.ec = std::errc();
-        }
-    } else {
+    else
         read = std::from_chars(first, last, parsed);
-    }
-    if (read.ec == std::errc::result_out_of_range) {
-        // Beyond the double range when its exponent is positive (1e400); a number too near zero
-        // (1e-400) is no coordinate either, and is dropped as text that does not read.
-        const std::size_t e = text.find_first_of("eEpP");
-        return e != std::string::npos && e + 1 < text.size() && text[e + 1] != '-' ? NumberRead::notFinite
-                                                                                   : NumberRead::notNumber;
-    }
-    if (read.ec != std::errc())
+    if (read.ptr != last)
         return NumberRead::notNumber;
+    if (read.ec == std::errc::result_out_of_range) {
+        // Beyond the double range when its exponent is positive (1e400), else below it.
+        const std::size_t e = text.find_first_of("eEpP");
+        if (e != std::string::npos && e + 1 < text.size() && text[e + 1] != '-')
+            return NumberRead::notFinite;
+        parsed = 0.0;
+    } else if (read.ec != std::errc()) {
+        return NumberRead::notNumber;
+    }
     if (!std::isfinite(parsed))
         return NumberRead::notFinite;
     value = negative ? -parsed : parsed;
     return NumberRead::ok;
 }
 
-bool readNumber(const std::string &text, double &value) {
-    return readNumberAs(text, value) == NumberRead::ok;
+// How DXF stores the value of a group code, by the code's range; integers with their bounds.
+struct GroupKind {
+    enum { text, real, integer } kind = text;
+    double low = 0.0, high = 0.0;
+};
+
+GroupKind groupKind(int code) {
+    constexpr double int16 = 32767.0, int32 = 2147483647.0, int64 = 9.2e18;
+    struct Range {
+        int first, last;
+        GroupKind kind;
+    };
+    static const Range ranges[] = {
+        {10, 59, {GroupKind::real}},
+        {60, 79, {GroupKind::integer, -int16 - 1, int16}},
+        {90, 99, {GroupKind::integer, -int32 - 1, int32}},
+        {110, 149, {GroupKind::real}},
+        {160, 169, {GroupKind::integer, -int64, int64}},
+        {170, 179, {GroupKind::integer, -int16 - 1, int16}},
+        {210, 239, {GroupKind::real}},
+        {270, 299, {GroupKind::integer, -int16 - 1, int16}},
+        {370, 389, {GroupKind::integer, -int16 - 1, int16}},
+        {400, 409, {GroupKind::integer, -int16 - 1, int16}},
+        {420, 429, {GroupKind::integer, -int32 - 1, int32}},
+        {440, 459, {GroupKind::integer, -int32 - 1, int32}},
+        {460, 469, {GroupKind::real}},
+        {1010, 1059, {GroupKind::real}},
+        {1060, 1070, {GroupKind::integer, -int16 - 1, int16}},
+        {1071, 1071, {GroupKind::integer, -int32 - 1, int32}},
+    };
+    for (const Range &range : ranges)
+        if (code >= range.first && code <= range.last)
+            return range.kind;
+    return {};
 }
+
+// A value as the user sees it in a sentence: quoted, and cut short when it is long.
+std::string quoted(const std::string &text) {
+    return "\"" + (text.size() > 40 ? text.substr(0, 40) + "..." : text) + "\"";
+}
+
+const std::string kNotUsed = "so the drawing is not used. Correct it in the CAD program and import again.";
 
 struct DxfReaderState {
     std::vector<DxfEntity> result;
@@ -115,38 +153,72 @@ struct DxfReaderState {
     double pendingX = 0.0;
     bool haveX = false;
     std::string headerVariable; // the group 9 name that the next groups give the value of
+    std::size_t headerLine = 0; // the file line of that name
     DxfReadReport report;
     std::size_t line = 0;       // the file line of the value being read, from 1
     std::size_t entityLine = 0; // the file line of the record that started the entity being built
 
-    // A vertex of an entity being kept: what is dropped of it is worth a note.
-    bool buildingVertex() const { return inEntities && !pending.type.empty() && !inPolylineHeader; }
+    // The groups of an entity being kept: every number among them is read whole or refuses the drawing.
+    bool inKeptEntity() const { return inEntities && !pending.type.empty(); }
 
-    // A coordinate of a vertex being kept, read from its text: false when it is dropped. One that is
-    // a number but not finite or beyond the coordinate limit refuses the whole drawing, naming the
-    // first entity that has one; text that is no number is dropped and counted.
-    bool coordinate(const std::string &text, double &value) {
-        const NumberRead read = readNumberAs(text, value);
-        const bool far = read == NumberRead::notFinite ||
-                         (read == NumberRead::ok && !(std::fabs(value) <= slope_stability::kCoordinateLimit));
-        if (read == NumberRead::ok && !far)
+    // The first refusal is the one shown; reading goes on, but the entities are not to be used.
+    void refuse(std::string sentence) {
+        if (report.refusal.empty())
+            report.refusal = std::move(sentence);
+    }
+
+    std::string entityText() const {
+        const std::string layer = pending.layer.empty() ? "on no layer" : "on layer \"" + pending.layer + "\"";
+        return "The " + pending.type + " " + layer + " at line " + std::to_string(entityLine) + " of the file";
+    }
+
+    void refuseValue(const std::string &owner, int code, const std::string &text, const char *what) {
+        refuse(owner + " has " + quoted(text) + " in its group " + std::to_string(code) + " (line " +
+               std::to_string(line) + "), which is not " + what + ": the file is damaged, " + kNotUsed);
+    }
+
+    // The value of a group of an entity being kept, as DXF stores it under the code. False (and the
+    // drawing refused, naming the entity, the group, the line and the text) when the text is not
+    // wholly a number of that kind; `value` then keeps what it held.
+    bool entityNumber(int code, const std::string &text, double &value) {
+        const GroupKind kind = groupKind(code);
+        if (kind.kind == GroupKind::text)
             return true;
-        if (!buildingVertex())
-            return false;
-        if (!far) {
-            ++report.droppedVertices;
+        double read = 0.0;
+        const NumberRead outcome = readNumber(text, read);
+        if (outcome == NumberRead::notNumber) {
+            refuseValue(entityText(), code, text, "a number");
             return false;
         }
-        if (report.coordinateRefusal.empty()) {
-            const std::string shown = text.size() > 40 ? text.substr(0, 40) + "..." : text;
-            const std::string layer = pending.layer.empty() ? "on no layer" : "on layer \"" + pending.layer + "\"";
-            report.coordinateRefusal =
-                "The " + pending.type + " " + layer + " at line " + std::to_string(entityLine) +
-                " of the file has the coordinate " + shown + " (line " + std::to_string(line) +
-                "), which is not within \u00b1" + slope_stability::format_f(slope_stability::kCoordinateLimit, 0) +
-                " m: no section is that large, so the drawing is not used. Correct it in the CAD program and import "
-                "again.";
+        if (outcome == NumberRead::notFinite) {
+            refuseValue(entityText(), code, text, "a finite number");
+            return false;
         }
+        if (kind.kind == GroupKind::integer && !(read == std::trunc(read) && read >= kind.low && read <= kind.high)) {
+            refuseValue(entityText(), code, text, "a whole number");
+            return false;
+        }
+        value = read;
+        return true;
+    }
+
+    // A coordinate of a vertex being kept: false when it is refused. One that is not finite or lies
+    // beyond the coordinate limit refuses the whole drawing, naming the first entity that has one.
+    bool coordinate(int code, const std::string &text, double &value) {
+        double read = 0.0;
+        const NumberRead outcome = readNumber(text, read);
+        if (outcome == NumberRead::ok && std::fabs(read) <= slope_stability::kCoordinateLimit) {
+            value = read;
+            return true;
+        }
+        if (outcome == NumberRead::notNumber) {
+            refuseValue(entityText(), code, text, "a number");
+            return false;
+        }
+        refuse(entityText() + " has the coordinate " + quoted(text) + " (group " + std::to_string(code) + ", line " +
+               std::to_string(line) + "), which is not within \u00b1" +
+               slope_stability::format_f(slope_stability::kCoordinateLimit, 0) + " m: no section is that large, " +
+               kNotUsed);
         return false;
     }
 
@@ -226,55 +298,86 @@ struct DxfReaderState {
         return true;
     }
 
+    // A value line that should hold a group code and does not: the pairs are out of step from here,
+    // or the file is no ASCII DXF.
+    void badGroupCode(const std::string &text) {
+        refuse("Line " + std::to_string(line - 1) +
+               " of the file should hold a group code, a whole number, but holds " + quoted(text) +
+               ": the file is damaged or is no ASCII DXF file, " + kNotUsed);
+    }
+
     void group(int code, const std::string &value) {
+        if (code == 2 && value == "ENTITIES") {
+            inEntities = true; // whatever section or record the group belongs to
+            return;
+        }
+        if (code == 9) {
+            headerVariable = value;
+            headerLine = line;
+            return;
+        }
+        // The header's unit is the one header value read; the others (extents, limits) are not.
+        if (!inEntities && code == 70 && headerVariable == "$INSUNITS") {
+            double units = 0.0;
+            if (readNumber(value, units) == NumberRead::ok && units == std::trunc(units) && std::fabs(units) <= 32767.0)
+                report.insUnits = static_cast<int>(units);
+            else
+                refuseValue("The header variable $INSUNITS at line " + std::to_string(headerLine) + " of the file",
+                            code, value, "a whole number");
+            return;
+        }
+        if (!inKeptEntity())
+            return; // the groups of what is not read are passed over unread
         switch (code) {
-        case 2:
-            if (value == "ENTITIES")
-                inEntities = true;
-            break;
         case 8:
             pending.layer = value;
             break;
-        case 9:
-            headerVariable = value;
-            break;
         case 10:
         case 11:
-            if (inPolylineHeader)
+            // A POLYLINE's own point is its elevation (x and y always 0), not a vertex.
+            if (inPolylineHeader) {
+                double elevation = 0.0;
+                entityNumber(code, value, elevation);
                 break;
-            haveX = coordinate(value, pendingX);
+            }
+            haveX = coordinate(code, value, pendingX);
             break;
         case 20:
         case 21: {
-            if (inPolylineHeader || !haveX)
-                break;
             double y = 0.0;
-            if (coordinate(value, y))
+            if (inPolylineHeader) {
+                entityNumber(code, value, y);
+                break;
+            }
+            if (!haveX) {
+                // A y without its x adds no point, but is still a number of the entity.
+                entityNumber(code, value, y);
+                break;
+            }
+            if (coordinate(code, value, y))
                 addVertex(pendingX, y);
             haveX = false;
             break;
         }
         case 42: {
             double bulge = 0.0;
-            if (inEntities && (pending.type == "LWPOLYLINE" || (inPolyline && inVertex)) && readNumber(value, bulge) &&
-                bulge != 0.0)
+            if (entityNumber(code, value, bulge) && bulge != 0.0 &&
+                (pending.type == "LWPOLYLINE" || (inPolyline && inVertex)))
                 ++report.bulges;
             break;
         }
         case 70: {
-            if (!inEntities && headerVariable == "$INSUNITS") {
-                int units = 0;
-                if (readInt(value, units))
-                    report.insUnits = units;
-            }
-            if (inVertex)
-                break;
-            int flags = 0;
-            pending.closed = readInt(value, flags) && (flags & 1) != 0;
+            double flags = 0.0;
+            // A VERTEX's flags are its own; a POLYLINE's closed flag comes from its header.
+            if (entityNumber(code, value, flags) && !inVertex)
+                pending.closed = (static_cast<long long>(flags) & 1) != 0;
             break;
         }
-        default:
+        default: {
+            double number = 0.0;
+            entityNumber(code, value, number);
             break;
+        }
         }
     }
 };
@@ -295,12 +398,17 @@ std::vector<DxfEntity> parseDxfStream(std::istream &in, DxfReadReport *report) {
     state.line = 2; // the first value line
     for (; haveCode && std::getline(in, valueLine);
          haveCode = static_cast<bool>(std::getline(in, codeLine)), state.line += 2) {
-        const std::string codeText = trim(codeLine);
+        std::string codeText = trim(codeLine);
+        // A byte order mark some editors put before the first line is no part of the code.
+        if (state.line == 2 && codeText.rfind("\xEF\xBB\xBF", 0) == 0)
+            codeText = trim(codeText.substr(3));
         if (codeText.empty())
             continue;
         int code = 0;
-        if (!readInt(codeText, code))
+        if (!readGroupCode(codeText, code)) {
+            state.badGroupCode(codeText);
             continue;
+        }
         const std::string value = trim(valueLine);
         if (code == 0) {
             if (!state.record(value)) {
@@ -396,10 +504,6 @@ std::vector<std::string> dxfReadNotes(const DxfReadReport &report) {
         notes.push_back(std::to_string(report.bulges) +
                         " polyline arc(s) (a bulge) were read as straight chords between their vertices; where the "
                         "curve matters, add vertices along it in the CAD program.");
-    if (report.droppedVertices > 0)
-        notes.push_back(std::to_string(report.droppedVertices) +
-                        " vertex(es) were dropped because a coordinate does not read as a number: a shape that had one "
-                        "has a corner fewer, and a line left with one point was dropped whole.");
     // A release 12 drawing has no $INSUNITS; one of several kilometres is more likely millimetres.
     constexpr double kUnitlessSpan = 10000.0;
     const double span = report.minX <= report.maxX ? std::max(report.maxX - report.minX, report.maxY - report.minY) : 0;
@@ -909,52 +1013,6 @@ private:
     int candidate_ = 1;
 };
 
-// Snapped value of each distinct value of `values` (the drawing's coordinates on one axis). A value
-// within d of a value of `fixed` (the section's own points on that axis) takes the nearest of them:
-// the section's points never move, the drawing is fitted to them. The rest gather, in ascending
-// order, into runs no wider than d and take their run's mean, so that no value moves by more than
-// d (runs chained by small gaps would carry values any distance: a ground line surveyed every metre
-// at 2 % would become stairs).
-std::map<double, double> clusterValues(std::vector<double> values, std::vector<double> fixed, double d) {
-    std::map<double, double> snapped;
-    auto notFinite = [](double v) { return !std::isfinite(v); };
-    values.erase(std::remove_if(values.begin(), values.end(), notFinite), values.end());
-    fixed.erase(std::remove_if(fixed.begin(), fixed.end(), notFinite), fixed.end());
-    std::sort(values.begin(), values.end());
-    values.erase(std::unique(values.begin(), values.end()), values.end());
-    std::sort(fixed.begin(), fixed.end());
-    std::vector<double> loose;
-    for (double v : values) {
-        const auto above = std::lower_bound(fixed.begin(), fixed.end(), v);
-        double nearest = 0.0;
-        double gap = std::numeric_limits<double>::infinity();
-        if (above != fixed.end()) {
-            nearest = *above;
-            gap = *above - v;
-        }
-        if (above != fixed.begin() && v - *(above - 1) <= gap) {
-            nearest = *(above - 1);
-            gap = v - nearest;
-        }
-        if (gap <= d)
-            snapped[v] = nearest;
-        else
-            loose.push_back(v);
-    }
-    std::size_t start = 0;
-    while (start < loose.size()) {
-        // A running mean: a sum of values near the top of the double range would overflow.
-        double mean = loose[start];
-        std::size_t end = start + 1;
-        for (; end < loose.size() && loose[end] - loose[start] <= d; ++end)
-            mean += (loose[end] - mean) / static_cast<double>(end - start + 1);
-        for (std::size_t k = start; k < end; ++k)
-            snapped[loose[k]] = end - start == 1 ? loose[k] : mean;
-        start = end;
-    }
-    return snapped;
-}
-
 double absoluteArea(const std::vector<slope_stability::RegionPoint> &points, const std::map<int, std::size_t> &indexOf,
                     const std::vector<int> &corners) {
     double sum = 0.0;
@@ -964,71 +1022,6 @@ double absoluteArea(const std::vector<slope_stability::RegionPoint> &points, con
         sum += a.x * b.y - b.x * a.y;
     }
     return std::fabs(0.5 * sum);
-}
-
-// New points (from index `firstNew` on) on exactly the spot of another point, folded into it: into
-// the section's own point there (of lowest id) when there is one, else into the new one of lowest
-// id. The section's own points are never folded, not even into one another. The result maps the id
-// of each removed point to the id of the point that stands for it.
-std::map<int, int> foldCoincidentPoints(std::vector<slope_stability::RegionPoint> &points, std::size_t firstNew) {
-    std::map<int, int> renamed;
-    // spot -> index of the point that stands for it: the section's own, else the lowest new id
-    std::map<std::pair<double, double>, std::size_t> standing;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const slope_stability::RegionPoint &p = points[i];
-        // A NaN would break the map's ordering; such a point can coincide with nothing anyway.
-        if (std::isnan(p.x) || std::isnan(p.y))
-            continue;
-        auto [it, inserted] = standing.emplace(std::make_pair(p.x, p.y), i);
-        if (inserted)
-            continue;
-        const std::size_t held = it->second;
-        const bool heldOld = held < firstNew;
-        const bool old = i < firstNew;
-        if ((old && !heldOld) || (old == heldOld && p.id < points[held].id))
-            it->second = i;
-    }
-    std::vector<bool> keep(points.size(), true);
-    for (std::size_t i = firstNew; i < points.size(); ++i) {
-        const slope_stability::RegionPoint &p = points[i];
-        if (std::isnan(p.x) || std::isnan(p.y))
-            continue;
-        const std::size_t winner = standing.at(std::make_pair(p.x, p.y));
-        if (winner != i) {
-            renamed[p.id] = points[winner].id;
-            keep[i] = false;
-        }
-    }
-    if (renamed.empty())
-        return renamed;
-    std::vector<slope_stability::RegionPoint> kept;
-    kept.reserve(points.size() - renamed.size());
-    for (std::size_t i = 0; i < points.size(); ++i)
-        if (keep[i])
-            kept.push_back(points[i]);
-    points = std::move(kept);
-    return renamed;
-}
-
-// Renames the folded corners of an outline and drops the repeats that leaves (consecutive ones and
-// a last corner equal to the first). True when the outline named a folded point.
-bool renameCorners(std::vector<int> &corners, const std::map<int, int> &renamed) {
-    bool touched = false;
-    for (int &id : corners)
-        if (auto it = renamed.find(id); it != renamed.end()) {
-            id = it->second;
-            touched = true;
-        }
-    if (!touched)
-        return false;
-    corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
-    while (corners.size() > 1 && corners.back() == corners.front())
-        corners.pop_back();
-    return true;
-}
-
-std::size_t distinctCount(const std::vector<int> &corners) {
-    return std::set<int>(corners.begin(), corners.end()).size();
 }
 
 // A layer named for a water level (WATER, PHREATIC, PIEZO..., GWL) or a split line, in any case.
@@ -1075,8 +1068,14 @@ DxfImportResult dxfImportGeometry(const DxfImportInput &input) {
     FreeIds pointIds(points);
     FreeIds regionIds(input.regions);
 
-    // Chains: each entity's vertices as section points, a vertex within d of a point taking the id of
-    // the first such point in list order.
+    // Chains: each entity's vertices as section points. This is the only place a drawn vertex moves,
+    // and it moves only onto a point within d of it in the plane (Euclidean distance, never x and y
+    // each on its own): the first such point in list order, the section's own points first. A
+    // vertex with none within d becomes a point exactly where it was drawn, and that point never
+    // moves afterwards. So a cluster is one point that stays put and the vertices within d of it:
+    // no vertex moves more than d, and merges cannot chain (a vertex 4 cm past one that merged is
+    // measured against the point that stayed, not against where the merged one went). Nothing is
+    // snapped afterwards: a line surveyed every metre at 2 % keeps every vertex to the bit.
     struct Chain {
         std::vector<int> pointIds;
         bool closed = false;
@@ -1120,11 +1119,9 @@ DxfImportResult dxfImportGeometry(const DxfImportInput &input) {
 
     // Closed shapes become regions at once; the rest are loose lines for the assembly.
     std::vector<const Chain *> openChains;
-    std::vector<bool> fromFace; // per region of the result: worked out from loose lines
     for (const Chain &chain : chains) {
         if (chain.closed && chain.pointIds.size() > 2) {
             result.regions.push_back(importedRegion(regionIds.take(), chain.pointIds));
-            fromFace.push_back(false);
             ++result.closedCount;
         } else if (chain.pointIds.size() >= 2) {
             openChains.push_back(&chain);
@@ -1234,7 +1231,6 @@ DxfImportResult dxfImportGeometry(const DxfImportInput &input) {
         for (int index : outlines[f])
             corners.push_back(idOfIndex[static_cast<std::size_t>(index)]);
         result.regions.push_back(importedRegion(regionIds.take(), std::move(corners)));
-        fromFace.push_back(true);
         ++result.faceCount;
     }
 
@@ -1251,73 +1247,16 @@ DxfImportResult dxfImportGeometry(const DxfImportInput &input) {
         }
         std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return areas[a] > areas[b]; });
         std::vector<slope_stability::Region> sorted;
-        std::vector<bool> sortedFromFace;
         std::map<int, std::string> layers;
         sorted.reserve(order.size());
         for (std::size_t position = 0; position < order.size(); ++position) {
             sorted.push_back(std::move(result.regions[order[position]]));
-            sortedFromFace.push_back(fromFace[order[position]]);
             auto named = result.regionLayers.find(static_cast<int>(regionsBefore + order[position]));
             if (named != result.regionLayers.end())
                 layers[static_cast<int>(regionsBefore + position)] = named->second;
         }
         result.regions = std::move(sorted);
         result.regionLayers = std::move(layers);
-        fromFace = std::move(sortedFromFace);
-    }
-
-    // Snapping: corners a few millimetres apart in CAD end on common coordinates, and on the
-    // section's own where they lie that near them. Only the drawing's points move.
-    const std::size_t oldCount = input.points.size();
-    if (d > 0.0 && points.size() > oldCount) {
-        std::vector<double> xs, ys, fixedXs, fixedYs;
-        for (std::size_t i = 0; i < points.size(); ++i) {
-            (i < oldCount ? fixedXs : xs).push_back(points[i].x);
-            (i < oldCount ? fixedYs : ys).push_back(points[i].y);
-        }
-        const std::map<double, double> mx = clusterValues(std::move(xs), std::move(fixedXs), d);
-        const std::map<double, double> my = clusterValues(std::move(ys), std::move(fixedYs), d);
-        for (std::size_t i = oldCount; i < points.size(); ++i) {
-            slope_stability::RegionPoint &p = points[i];
-            if (auto it = mx.find(p.x); it != mx.end())
-                p.x = it->second;
-            if (auto it = my.find(p.y); it != my.end())
-                p.y = it->second;
-        }
-    }
-
-    // The snapping moves x and y each on its own, so two points further apart than d (0,0 and
-    // 0.04,0.04) can end on one spot with two ids: a zero-length side and a doubled table row.
-    // Such a new point becomes the point already there, and outlines of the drawing left with under
-    // three corners go. The section's own points and regions stay exactly as they were.
-    std::size_t droppedNew = 0; // shapes of the drawing left with under three corners
-    if (d > 0.0) {
-        const std::map<int, int> renamed = foldCoincidentPoints(points, oldCount);
-        if (!renamed.empty()) {
-            std::vector<slope_stability::Region> kept;
-            std::vector<bool> keptFromFace;
-            std::map<int, std::string> keptLayers;
-            for (std::size_t r = 0; r < result.regions.size(); ++r) {
-                slope_stability::Region &region = result.regions[r];
-                renameCorners(region.point_ids, renamed);
-                if (distinctCount(region.point_ids) < 3) {
-                    ++droppedNew;
-                    if (fromFace[r])
-                        --result.faceCount;
-                    else
-                        --result.closedCount;
-                    continue;
-                }
-                auto named = result.regionLayers.find(static_cast<int>(regionsBefore + r));
-                if (named != result.regionLayers.end())
-                    keptLayers[static_cast<int>(regionsBefore + kept.size())] = named->second;
-                kept.push_back(std::move(region));
-                keptFromFace.push_back(fromFace[r]);
-            }
-            result.regions = std::move(kept);
-            result.regionLayers = std::move(keptLayers);
-            fromFace = std::move(keptFromFace);
-        }
     }
 
     // Notes.
@@ -1388,10 +1327,6 @@ DxfImportResult dxfImportGeometry(const DxfImportInput &input) {
                         "regions. If one is a water level or a line to split along, undo, untick its layer and "
                         "add it as such (a water table on the Water page, or Split region by DXF line).");
     }
-    if (droppedNew > 0)
-        notes.push_back(std::to_string(droppedNew) +
-                        " shape(s) of the drawing were left out: once corners closer than the merge distance became "
-                        "one point, each had fewer than three corners left.");
     return result;
 }
 

@@ -44,15 +44,17 @@ constexpr std::size_t kDxfMaxRegions = 1000;
 struct DxfReadReport {
     // Every other entity kind of the ENTITIES section (ARC, CIRCLE, TEXT, INSERT, ...) with its count.
     std::map<std::string, std::size_t> otherKinds;
-    std::size_t bulges = 0;          // polyline vertices with an arc (a non-zero bulge), read as straight chords
-    std::size_t droppedVertices = 0; // vertices of a kept kind whose x or y is not a finite number
-    int insUnits = -1;               // the header's $INSUNITS; -1 when the file has none
+    std::size_t bulges = 0; // polyline vertices with an arc (a non-zero bulge), read as straight chords
+    int insUnits = -1;      // the header's $INSUNITS; -1 when the file has none
     // The extents of the vertices read (min above max when there is none).
     double minX = 1.0, maxX = 0.0, minY = 1.0, maxY = 0.0;
-    // Not empty when a vertex has a coordinate that is a number but not finite, or beyond the
-    // coordinate limit (slope_stability::kCoordinateLimit): the sentence naming the first entity
-    // that has one. The drawing is then not to be used at all.
-    std::string coordinateRefusal;
+    // Not empty when the drawing is not to be used at all: the sentence naming the first of these
+    // faults, with its line and its text. A group code that is not a whole number. A number of a
+    // LINE, LWPOLYLINE or POLYLINE (its coordinates, flags, bulges, counts, colours, ...) or the
+    // header's $INSUNITS that is not wholly a number of the kind DXF stores under its code: "20abc"
+    // is refused, never read as 20. A coordinate that is not finite or lies beyond the coordinate
+    // limit (slope_stability::kCoordinateLimit).
+    std::string refusal;
     bool binary = false; // a binary DXF, of which nothing is read
     // The file ended inside its ENTITIES section, with neither ENDSEC nor EOF after it: a drawing
     // cut short in a copy or a download, whose last line is partial and whose later lines are gone.
@@ -65,15 +67,15 @@ constexpr std::uint64_t kDxfMaxFileBytes = std::uint64_t(128) * 1024 * 1024;
 
 // Reads the LINE, LWPOLYLINE and POLYLINE entities of an ASCII DXF file. `path` is UTF-8. Throws
 // std::runtime_error "Could not open DXF file: <path>" when the file cannot be opened, followed by
-// the reason when it is no regular file or is larger than kDxfMaxFileBytes; malformed content is
-// never an error (whatever cannot be read is skipped, and counted in `report` when given). A caller
-// must not use the entities when the report holds a coordinateRefusal.
+// the reason when it is no regular file or is larger than kDxfMaxFileBytes. What the reader passes
+// over is counted in `report` when given; a number it cannot take whole is its refusal, and a caller
+// must not use the entities when the report holds one.
 std::vector<DxfEntity> parseDxfFile(const std::string &path, DxfReadReport *report = nullptr);
 // The same reader over a stream already open (in binary mode, so that CR LF and LF read alike).
 std::vector<DxfEntity> parseDxfStream(std::istream &in, DxfReadReport *report = nullptr);
 
 // The notes of what the reader passed over or changed (a file cut short, curves and blocks not
-// read, arcs read as chords, vertices dropped, a drawing of no unit that may be in millimetres, a
+// read, arcs read as chords, a drawing of no unit that may be in millimetres, a
 // drawing unit other than metres), in that order.
 std::vector<std::string> dxfReadNotes(const DxfReadReport &report);
 // "6 ARC, 20 CIRCLE and 1 TEXT": the other entity kinds found, or empty when there are none.
@@ -127,8 +129,10 @@ std::vector<DxfEntity> dxfKeepLayers(const std::vector<DxfEntity> &entities, con
                                      std::size_t *skipped = nullptr);
 
 struct DxfImportOptions {
-    double mergeDistance = 0.05; // metres; 0 imports every vertex verbatim and snaps nothing
-    bool pointsOnly = false;     // no faces from loose lines; closed shapes still become regions
+    // Metres: a vertex within this distance of a point (in the plane) becomes that point; 0 imports
+    // every vertex verbatim.
+    double mergeDistance = 0.05;
+    bool pointsOnly = false; // no faces from loose lines; closed shapes still become regions
 };
 
 struct DxfImportInput {
@@ -164,7 +168,8 @@ struct DxfImportResult {
 };
 
 // Merges the vertices into the section's points, makes regions of closed shapes and of the faces of
-// the loose lines, names face regions by layer, writes the notes and snaps the coordinates.
+// the loose lines, names face regions by layer and writes the notes. A vertex moves only onto a
+// point within the merge distance of it; every other vertex keeps its coordinates exactly.
 DxfImportResult dxfImportGeometry(const DxfImportInput &input);
 
 } // namespace tarvelo

@@ -2,6 +2,8 @@
 // vertices and the joining of a split line's ends, without comparing every pair.
 #pragma once
 
+#include "engine/polygon.h"
+
 #include <cmath>
 #include <cstddef>
 #include <functional>
@@ -34,7 +36,7 @@ public:
     std::size_t firstWithin(double x, double y) const {
         std::size_t best = none;
         auto consider = [&](std::size_t i) {
-            if (i < best && std::hypot(places_[i].first - x, places_[i].second - y) <= reach_)
+            if (i < best && slope_stability::within_reach(places_[i], {x, y}, reach_))
                 best = i;
         };
         std::pair<long long, long long> key;

@@ -1,5 +1,6 @@
 #include "import/SketchSection.h"
 
+#include "engine/polygon.h"
 #include "engine/sketch_geometry.h"
 
 #include <QStringList>
@@ -9,7 +10,7 @@
 namespace tarvelo {
 namespace {
 
-// Corners closer than this in both x and y are one point (m).
+// Corners within this distance of each other are one point (m).
 constexpr double kSamePoint = 1e-9;
 
 } // namespace
@@ -44,7 +45,7 @@ SketchSectionResult sketchToSection(const slope_stability::SketchGeometry &geome
         for (const slope_stability::SketchPoint &corner : sketch.points) {
             int id = 0;
             for (const slope_stability::RegionPoint &point : section.points)
-                if (std::abs(point.x - corner.x) < kSamePoint && std::abs(point.y - corner.y) < kSamePoint) {
+                if (slope_stability::within_reach({point.x, point.y}, {corner.x, corner.y}, kSamePoint)) {
                     id = point.id;
                     break;
                 }

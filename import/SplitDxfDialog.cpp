@@ -226,10 +226,10 @@ bool SplitDxfDialog::loadFile(const QString &path) {
     try {
         DxfReadReport report;
         std::vector<DxfEntity> entities = parseDxfFile(path.toUtf8().toStdString(), &report);
-        if (report.coordinateRefusal.empty())
+        if (report.refusal.empty())
             layers_ = dxfSplitLayers(entities, 0.001);
         else
-            error = tr("Could not read this file: %1").arg(QString::fromUtf8(report.coordinateRefusal.c_str()));
+            error = tr("Could not read this file: %1").arg(QString::fromUtf8(report.refusal.c_str()));
     } catch (const std::exception &e) {
         error = tr("Could not read this file: %1").arg(QString::fromUtf8(e.what()));
         layers_.clear();

@@ -8,6 +8,7 @@
 #include "import/TvdImporter.h"
 
 #include "engine/format.h"
+#include "engine/polygon.h"
 
 #include <algorithm>
 #include <climits>
@@ -50,7 +51,7 @@ public:
                 continue;
             for (int index : found->second) {
                 const XY &p = points[static_cast<std::size_t>(index)];
-                if (std::fabs(p.first - x) <= kTol && std::fabs(p.second - y) <= kTol && (best < 0 || index < best))
+                if (slope_stability::within_reach(p, {x, y}, kTol) && (best < 0 || index < best))
                     best = index;
             }
         }
@@ -90,7 +91,7 @@ bool crossing(const XY &p1, const XY &p2, const XY &q1, const XY &q2, XY &out) {
 }
 
 bool coincide(const XY &p, const XY &q) {
-    return std::fabs(p.first - q.first) <= kTol && std::fabs(p.second - q.second) <= kTol;
+    return slope_stability::within_reach(p, q, kTol);
 }
 
 // Whether p lies inside segment a-b, its foot more than the tolerance from both ends; t receives

@@ -213,7 +213,7 @@ void SectionEditor::onFinishSplitLine() {
     std::vector<slope_stability::RegionPoint> newPoints;
     const auto pointAt = [&newPoints](const XY &p) {
         for (const auto &point : newPoints) {
-            if (std::abs(point.x - p.first) < 1e-6 && std::abs(point.y - p.second) < 1e-6)
+            if (slope_stability::within_reach({point.x, point.y}, p, 1e-6))
                 return point.id;
         }
         const int id = static_cast<int>(newPoints.size()) + 1;

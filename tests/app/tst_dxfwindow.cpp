@@ -16,16 +16,37 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QUndoStack>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 QString data(const QString &name) {
     return QStringLiteral(TARVELO_TEST_DATA "/import/") + name;
+}
+
+// File > Import > the entry of that text; null when the menus have none.
+QAction *fileImportEntry(QMainWindow &window, const QString &text) {
+    for (QAction *menu : window.menuBar()->actions()) {
+        if (menu->text() != QLatin1String("&File") || !menu->menu())
+            continue;
+        for (QAction *sub : menu->menu()->actions()) {
+            if (sub->text() != QLatin1String("&Import") || !sub->menu())
+                continue;
+            for (QAction *entry : sub->menu()->actions())
+                if (entry->text() == text)
+                    return entry;
+        }
+    }
+    return nullptr;
 }
 
 QList<QWidget *> openNotesWindows() {
@@ -45,6 +66,8 @@ class TestDxfWindow : public WindowTestCase {
 private Q_SLOTS:
     void theImportFillsTheTablesAndTheCanvas();
     void aGridOfLinesIsRefusedBeforeTheTablesFill();
+    void theDrawingsPointsStayWhereTheyWereDrawn_data();
+    void theDrawingsPointsStayWhereTheyWereDrawn();
     void aSplitLineIsPlacedByClickAndKeysThenSplitsOnEnter();
 };
 
@@ -93,6 +116,65 @@ void TestDxfWindow::aGridOfLinesIsRefusedBeforeTheTablesFill() {
     QCOMPARE(window.parts().geometryPage->pointsTable()->model()->rowCount(), 0);
     QCOMPARE(window.parts().geometryPage->regionsTable()->rowCount(), 0);
     QCOMPARE(openNotesWindows().size(), 0);
+}
+
+void TestDxfWindow::theDrawingsPointsStayWhereTheyWereDrawn_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("refusal"); // the box's text; empty when the drawing is imported
+    QTest::addColumn<int>("points");
+    QTest::addColumn<int>("regions");
+    // The 2 % ground, a vertex every metre, merged at the 0.05 m the dialog offers: once 6 cm stairs,
+    // and the layer boundary's start a few millimetres off the ground it was drawn on.
+    QTest::newRow("a ground line every metre") << QStringLiteral("ground_every_metre.dxf") << QString() << 25 << 2;
+    QTest::newRow("a number with text after it")
+        << QStringLiteral("number_with_text.dxf")
+        << QStringLiteral("The LINE on layer \"GROUND\" at line 6 of the file has \"2.5abc\" in its group 21 (line "
+                          "16), which is not a number: the file is damaged, so the drawing is not used. Correct it in "
+                          "the CAD program and import again.")
+        << 0 << 0;
+}
+
+void TestDxfWindow::theDrawingsPointsStayWhereTheyWereDrawn() {
+    QFETCH(QString, file);
+    QFETCH(QString, refusal);
+    QFETCH(int, points);
+    QFETCH(int, regions);
+    MainWindow &window = *window_;
+    window.parts().dxfImport->setFileNameSource([file] { return data(file); });
+    DialogAnswers answers;
+    if (refusal.isEmpty()) {
+        answers.expect(QStringLiteral("Import DXF"), [](QDialog *dialog) {
+            QCOMPARE(dialog->findChild<QDoubleSpinBox *>(QStringLiteral("dxfMergeDistance"))->value(), 0.05);
+            dialog->accept();
+        });
+        answers.expect(QStringLiteral("Drawing layers and soils"), [](QDialog *dialog) { dialog->reject(); });
+    } else {
+        answers.expectBox(QStringLiteral("Import DXF"));
+    }
+    QAction *entry = fileImportEntry(window, QStringLiteral("&DXF..."));
+    QVERIFY(entry);
+    entry->trigger();
+    QVERIFY2(answers.allAnswered(), qPrintable(answers.unexpected.join(", ")));
+    QCOMPARE(answers.boxText, refusal);
+
+    QCOMPARE(window.parts().geometryPage->pointsTable()->model()->rowCount(), points);
+    QCOMPARE(window.parts().geometryPage->regionsTable()->rowCount(), regions);
+    if (!refusal.isEmpty()) {
+        QCOMPARE(window.undoStack()->count(), 0);
+        return;
+    }
+    // Every point of the ground, the boundary's start among them, lies on the straight 2 % line.
+    int onGround = 0;
+    for (const slope_stability::RegionPoint &p : window.document()->state().points) {
+        if (p.y < 9.0)
+            continue;
+        ++onGround;
+        QVERIFY2(std::fabs(p.y - (10.0 - 0.02 * p.x)) < 1e-12, qPrintable(QString::number(p.x)));
+    }
+    QCOMPARE(onGround, 22);
+    const auto &all = window.document()->state().points;
+    QVERIFY(std::any_of(all.begin(), all.end(),
+                        [](const slope_stability::RegionPoint &p) { return p.x == 4.5 && p.y == 9.91; }));
 }
 
 void TestDxfWindow::aSplitLineIsPlacedByClickAndKeysThenSplitsOnEnter() {

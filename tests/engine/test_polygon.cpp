@@ -56,6 +56,30 @@ TEST(PolygonCross, SignGivesTheTurn) {
     EXPECT_DOUBLE_EQ(slope_stability::cross(XY{2, 3}, XY{4, 6}), 0.0);
 }
 
+// Two points count as one by their distance in the plane: a box of the reach on each axis would
+// also take its corners, up to 1.41 times the reach away.
+TEST(PolygonWithinReach, MeasuresTheDistanceInThePlaneNotEachAxis) {
+    struct Case {
+        const char *name;
+        XY b;
+        bool within;
+    };
+    // Halves and quarters, so that the distances at the reach are exact.
+    const double reach = 0.5;
+    const Case cases[] = {
+        {"the same place", {10, 5}, true},
+        {"the reach along x", {10.5, 5}, true},
+        {"beyond the reach along y", {10, 5.5078125}, false},
+        {"a quarter each way, 0.35 in the plane", {10.25, 5.25}, true},
+        {"0.375 each way, 0.53 in the plane: within the box", {10.375, 4.625}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(slope_stability::within_reach({10, 5}, c.b, reach), c.within);
+        EXPECT_EQ(slope_stability::within_reach(c.b, {10, 5}, reach), c.within);
+    }
+}
+
 // Segment crossing and simple outlines ---------------------------------------------------------
 
 struct SegmentCase {

@@ -1,11 +1,13 @@
-// The geometry of a DXF import: merging vertices into section points, regions from closed shapes and
-// from the faces of loose lines, their layers, the notes and the snapping of coordinates.
+// The geometry of a DXF import: merging vertices into section points (in the plane, by at most the
+// merge distance), regions from closed shapes and from the faces of loose lines, their layers and
+// the notes.
 #include "import/DxfImporter.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -121,51 +123,6 @@ TEST(DxfImportGeometry, AVertexTakesTheFirstPointWithinReachAndNewPointsTheSmall
     EXPECT_EQ(result.newPointCount(in), 2u);
 }
 
-// The x values of a drawing of short vertical LINEs (far apart in y, so that no two vertices merge)
-// after the import, one per line.
-std::vector<double> snappedXs(const std::vector<double> &xs, double d, const std::vector<RegionPoint> &section = {}) {
-    std::vector<DxfEntity> lines;
-    for (std::size_t i = 0; i < xs.size(); ++i)
-        lines.push_back(line({xs[i], 100.0 + 10.0 * static_cast<double>(i)}, {xs[i], 105.0 + 10.0 * i}));
-    DxfImportInput in = input(lines, d);
-    in.points = section;
-    const DxfImportResult result = tarvelo::dxfImportGeometry(in);
-    std::vector<double> out;
-    for (std::size_t i = 0; i < xs.size(); ++i)
-        out.push_back(result.points[section.size() + 2 * i].x);
-    return out;
-}
-
-TEST(DxfImportGeometry, SnappingGathersRunsNoWiderThanTheMergeDistance) {
-    struct Case {
-        const char *name;
-        std::vector<double> xs;
-        std::vector<RegionPoint> section;
-        std::vector<double> expected;
-    };
-    std::vector<double> chain;
-    for (int k = 0; k <= 10; ++k)
-        chain.push_back(0.04 * k);
-    const Case cases[] = {
-        {"a run ends where it would grow wider than d", {0, 0.03, 0.06, 1}, {}, {0.015, 0.015, 0.06, 1}},
-        {"a run exactly d wide", {0, 0.05}, {}, {0.025, 0.025}},
-        // Gaps of 0.04 each: a chain of them spans 0.40, yet no run is wider than 0.05.
-        {"a chain of small gaps", chain, {}, {0.02, 0.02, 0.10, 0.10, 0.18, 0.18, 0.26, 0.26, 0.34, 0.34, 0.40}},
-        // The section's x values 0 and 0.05 stay; each value of the drawing takes the nearest within d.
-        {"onto the section's own values", {0.02, 0.03, 0.11}, {{1, 0, 0}, {2, 0.05, 50}}, {0.0, 0.05, 0.11}},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::vector<double> snapped = snappedXs(c.xs, 0.05, c.section);
-        for (std::size_t i = 0; i < c.xs.size(); ++i) {
-            EXPECT_NEAR(snapped[i], c.expected[i], 1e-12) << i;
-            EXPECT_LE(std::fabs(snapped[i] - c.xs[i]), 0.05 + 1e-12) << i;
-        }
-    }
-    // Merge distance 0 snaps nothing.
-    EXPECT_EQ(snappedXs({0, 0.03}, 0.0), (std::vector<double>{0, 0.03}));
-}
-
 // The section's points after an import: every one still there, in its place, under its id.
 void expectSectionUntouched(const DxfImportInput &in, const DxfImportResult &result) {
     ASSERT_GE(result.points.size(), in.points.size());
@@ -226,21 +183,6 @@ TEST(DxfImportGeometry, TheSectionsOwnPointsNeverMoveMergeOrGo) {
         for (const std::string &note : result.notes)
             EXPECT_EQ(note.find("before the import"), std::string::npos) << note;
     }
-}
-
-TEST(DxfImportGeometry, ADrawingVertexNearASectionPointBecomesThatPointAndOthersSnapOntoIt) {
-    // The triangle's first vertex is within reach of point 7, so it is point 7; its second lies
-    // 0.04 from point 3 on each axis (0.057 away, out of reach): it snaps onto point 3's spot and
-    // becomes point 3 too, as the section's point stays where it is.
-    DxfImportInput in = input({polyline({{0.02, 0.01}, {10.04, 0.04}, {5, 8}}, true)}, 0.05);
-    in.points = {{7, 0, 0}, {3, 10, 0}};
-    const DxfImportResult result = tarvelo::dxfImportGeometry(in);
-    expectSectionUntouched(in, result);
-    ASSERT_EQ(result.regions.size(), 1u);
-    EXPECT_EQ(result.regions[0].point_ids, (std::vector<int>{7, 3, 2}));
-    ASSERT_EQ(result.points.size(), 3u);
-    EXPECT_EQ(result.points[2].id, 2);
-    EXPECT_EQ(result.newPointCount(in), 1u);
 }
 
 TEST(DxfImportGeometry, PointsOnExistingRegionsAreNotAlone) {
@@ -478,68 +420,144 @@ void expectSoundSection(const DxfImportResult &result, const std::vector<Region>
     }
 }
 
-TEST(DxfImportGeometry, PointsThatSnapOntoOneSpotBecomeOnePoint) {
-    // Corners (4, 3) and (4.04, 3.04) are 0.057 apart, so not merged, yet each axis snaps them
-    // together onto (4.02, 3.02).
-    auto joined = [](std::vector<DxfEntity> a, const std::vector<DxfEntity> &b) {
-        a.insert(a.end(), b.begin(), b.end());
-        return a;
-    };
-    struct Case {
-        const char *name;
-        std::vector<DxfEntity> entities;
-        std::size_t points;
-        std::vector<std::size_t> cornerCounts; // per region, in result order
-    };
-    const Case cases[] = {
-        {"two closed shapes meeting at a corner",
-         {polyline({{0, 0}, {4, 0}, {4, 3}, {0, 3}}, true),
-          polyline({{4.04, 3.04}, {8, 3.04}, {8, 6}, {4.04, 6}}, true)},
-         7,
-         {4, 4}},
-        {"the same as loose lines",
-         joined(rectangleLines(0, 0, 4, 3, "A", "A"), rectangleLines(4.04, 3.04, 8, 6, "B", "B")),
-         7,
-         {4, 4}},
-        {"one outline with a corner drawn twice",
-         {polyline({{0, 0}, {4, 0}, {4, 3}, {4.04, 3.04}, {0, 3}}, true)},
-         4,
-         {4}},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        const DxfImportResult result = tarvelo::dxfImportGeometry(input(c.entities, 0.05));
-        expectSoundSection(result);
-        EXPECT_EQ(result.points.size(), c.points);
-        std::vector<std::size_t> counts;
-        for (const Region &region : result.regions)
-            counts.push_back(region.point_ids.size());
-        EXPECT_EQ(counts, c.cornerCounts);
-        // The shared corner keeps the lower of its two ids, and every region names it.
-        const auto shared = std::find_if(result.points.begin(), result.points.end(), [](const RegionPoint &p) {
-            return std::fabs(p.x - 4.02) < 1e-12 && std::fabs(p.y - 3.02) < 1e-12;
-        });
-        ASSERT_NE(shared, result.points.end());
-        EXPECT_EQ(shared->id, 3);
-        for (const Region &region : result.regions)
-            EXPECT_EQ(std::count(region.point_ids.begin(), region.point_ids.end(), 3), 1);
-        // None of them was in the section before, so nothing is said about the user's points.
-        EXPECT_FALSE(hasNoteStarting(result, "1 point(s) that were in the section"));
+// What the merge may do to a drawing: a vertex becomes a point exactly as drawn, or the point of
+// the result within the merge distance of it in the plane that it merged into. So every new point
+// that is no crossing of loose lines is a drawn vertex to the bit, every drawn vertex has a point
+// within d, and no two points of the result that the drawing brought lie within d of each other or
+// of a point of the section (with d = 0, every vertex is a point of its own).
+void expectVerticesMovedOnlyWithinReach(const DxfImportInput &in, const DxfImportResult &result) {
+    const double d = in.options.mergeDistance;
+    const std::size_t first = in.points.size();
+    const std::size_t crossings = static_cast<std::size_t>(result.pointsAddedAtCrossings);
+    ASSERT_GE(result.points.size(), first + crossings);
+    const std::size_t drawnEnd = result.points.size() - crossings;
+    std::vector<DxfPoint> drawn;
+    for (const DxfEntity &entity : in.entities)
+        drawn.insert(drawn.end(), entity.points.begin(), entity.points.end());
+    for (std::size_t i = first; i < drawnEnd; ++i) {
+        const RegionPoint &p = result.points[i];
+        EXPECT_TRUE(std::find(drawn.begin(), drawn.end(), DxfPoint{p.x, p.y}) != drawn.end())
+            << "point " << p.id << " at (" << p.x << ", " << p.y << ") is no vertex as drawn";
+        for (std::size_t k = 0; k < i && d > 0.0; ++k)
+            EXPECT_GT(std::hypot(p.x - result.points[k].x, p.y - result.points[k].y), d)
+                << "points " << result.points[k].id << " and " << p.id << " lie within the merge distance";
+    }
+    for (const DxfPoint &vertex : drawn) {
+        double nearest = std::numeric_limits<double>::infinity();
+        for (const RegionPoint &p : result.points)
+            nearest = std::min(nearest, std::hypot(p.x - vertex.first, p.y - vertex.second));
+        EXPECT_LE(nearest, d) << "the vertex (" << vertex.first << ", " << vertex.second << ") moved further";
     }
 }
 
-TEST(DxfImportGeometry, AShapeLeftWithUnderThreeCornersIsLeftOutAndSaidSo) {
-    // A closed triangle whose two corners (1, 0) and (1.04, 0.04) snap onto one spot, beside a square.
-    const std::vector<DxfEntity> entities{polyline({{0, 0}, {1, 0}, {1.04, 0.04}}, true),
-                                          polyline({{5, 0}, {8, 0}, {8, 3}, {5, 3}}, true, "SAND")};
-    const DxfImportResult result = tarvelo::dxfImportGeometry(input(entities, 0.05));
+std::vector<DxfPoint> newPoints(const DxfImportInput &in, const DxfImportResult &result) {
+    std::vector<DxfPoint> added;
+    for (std::size_t i = in.points.size(); i < result.points.size(); ++i)
+        added.emplace_back(result.points[i].x, result.points[i].y);
+    return added;
+}
+
+TEST(DxfImportGeometry, ADrawnVertexMovesOnlyOntoAPointWithinTheMergeDistanceInThePlane) {
+    const double diagonal = 0.03 / std::sqrt(2.0); // 3 cm apart along the diagonal
+    std::vector<DxfPoint> chain;                   // 4 cm apart: a merge that chained would walk it away
+    for (int k = 0; k <= 10; ++k)
+        chain.emplace_back(0.04 * k, 0.0);
+    struct Case {
+        const char *name;
+        std::vector<DxfEntity> entities;
+        std::vector<RegionPoint> section;
+        double d;
+        std::vector<DxfPoint> added; // the new points, in order, to the bit
+    };
+    const Case cases[] = {
+        {"3 cm apart diagonally: one point",
+         {line({0, 0}, {10, 0}), line({10 + diagonal, diagonal}, {10, 5})},
+         {},
+         0.05,
+         {{0, 0}, {10, 0}, {10, 5}}},
+        {"4 cm apart in x and 1 cm in y, 4.1 cm in the plane: one point",
+         {line({0, 0}, {10, 0}), line({10.04, 0.01}, {10, 5})},
+         {},
+         0.05,
+         {{0, 0}, {10, 0}, {10, 5}}},
+        {"4 cm apart in x and 4 cm in y, 5.7 cm in the plane: two points, neither moved",
+         {line({0, 0}, {10, 0}), line({10.04, 0.04}, {10, 5})},
+         {},
+         0.05,
+         {{0, 0}, {10, 0}, {10.04, 0.04}, {10, 5}}},
+        {"x values within d, far apart in y: nothing moves",
+         {line({0, 100}, {0, 105}), line({0.03, 110}, {0.03, 115}), line({0.06, 120}, {0.06, 125})},
+         {},
+         0.05,
+         {{0, 100}, {0, 105}, {0.03, 110}, {0.03, 115}, {0.06, 120}, {0.06, 125}}},
+        {"two closed shapes with corners 5.7 cm apart stay apart",
+         {polyline({{0, 0}, {4, 0}, {4, 3}, {0, 3}}, true),
+          polyline({{4.04, 3.04}, {8, 3.04}, {8, 6}, {4.04, 6}}, true)},
+         {},
+         0.05,
+         {{0, 0}, {4, 0}, {4, 3}, {0, 3}, {4.04, 3.04}, {8, 3.04}, {8, 6}, {4.04, 6}}},
+        {"a chain 4 cm apart: every other vertex merges into the one before, none moves further",
+         {polyline(chain, false)},
+         {},
+         0.05,
+         {chain[0], chain[2], chain[4], chain[6], chain[8], chain[10]}},
+        {"the same chain with merge distance 0: every vertex as drawn", {polyline(chain, false)}, {}, 0.0, chain},
+        {"onto the section's point within d in the plane, not onto one 5.7 cm away",
+         {polyline({{0.02, 0.01}, {10.04, 0.04}, {5, 8}}, true)},
+         {{7, 0, 0}, {3, 10, 0}},
+         0.05,
+         {{10.04, 0.04}, {5, 8}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DxfImportInput in = input(c.entities, c.d);
+        in.points = c.section;
+        const DxfImportResult result = tarvelo::dxfImportGeometry(in);
+        EXPECT_TRUE(result.refusal.empty());
+        expectSectionUntouched(in, result);
+        EXPECT_EQ(newPoints(in, result), c.added);
+        expectVerticesMovedOnlyWithinReach(in, result);
+        expectSoundSection(result);
+    }
+}
+
+// The drawing of the 2 % ground, a vertex every metre, with a layer boundary drawn from a point on
+// the ground line to the section's right edge.
+std::vector<DxfEntity> groundEveryMetre() {
+    std::vector<DxfPoint> ground;
+    for (int k = 0; k <= 20; ++k)
+        ground.emplace_back(double(k), 10.0 - 0.02 * k);
+    return {polyline(ground, false, "GROUND"), line({20, 9.6}, {20, 0}, "EDGE"), line({20, 0}, {0, 0}, "BASE"),
+            line({0, 0}, {0, 10}, "EDGE"), line({4.5, 9.91}, {20, 5}, "CLAY")};
+}
+
+TEST(DxfImportGeometry, AGroundLineSurveyedEveryMetreStaysStraightAndALineDrawnOnItEndsOnIt) {
+    const DxfImportInput in = input(groundEveryMetre(), 0.05);
+    const DxfImportResult result = tarvelo::dxfImportGeometry(in);
+    expectVerticesMovedOnlyWithinReach(in, result);
     expectSoundSection(result);
-    ASSERT_EQ(result.regions.size(), 1u);
-    EXPECT_EQ(result.closedCount, 1);
-    EXPECT_EQ(result.regions[0].point_ids.size(), 4u);
-    EXPECT_TRUE(hasNoteStarting(result, "1 shape(s) of the drawing were left out"));
-    // The triangle's two points are on no region now.
-    EXPECT_TRUE(hasNoteStarting(result, "2 " + aloneNote));
+    // Every vertex of the drawing is a point of its own, where it was drawn: 21 on the ground, the
+    // base's two corners, the boundary's end on the edge; the boundary's start is the 22nd on the
+    // ground line.
+    EXPECT_EQ(newPoints(in, result).size(), 25u);
+    EXPECT_EQ(result.pointsAddedAtCrossings, 0u);
+    // Every point on the ground lies on the straight 2 % line, the boundary's start among them:
+    // no stairs, no end a few millimetres off.
+    std::size_t onGround = 0;
+    for (const RegionPoint &p : result.points) {
+        if (p.y < 9.0)
+            continue;
+        ++onGround;
+        EXPECT_NEAR(p.y, 10.0 - 0.02 * p.x, 1e-12) << "point " << p.id << " at x = " << p.x;
+    }
+    EXPECT_EQ(onGround, 22u);
+    // The boundary cuts the section in two, its start a corner of both regions.
+    ASSERT_EQ(result.faceCount, 2);
+    const auto start = std::find_if(result.points.begin(), result.points.end(),
+                                    [](const RegionPoint &p) { return p.x == 4.5 && p.y == 9.91; });
+    ASSERT_NE(start, result.points.end());
+    for (const Region &region : result.regions)
+        EXPECT_EQ(std::count(region.point_ids.begin(), region.point_ids.end(), start->id), 1);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Damaged drawings: seeded mutations of the ezdxf drawings through the reader, the split-line join and
-// the import's geometry. Nothing may crash or hang, and no point may come out infinite or NaN.
+// the import's geometry. Nothing may crash or hang, no point may come out infinite or NaN, and a
+// refusal is a sentence.
 #include "ezdxf_drawings.h"
 #include "import/DxfImporter.h"
 #include "import/DxfSplitLine.h"
@@ -118,8 +119,13 @@ TEST(DxfMutations, DamagedDrawingsNeverCrashHangOrGiveNonFinitePoints) {
         const std::string text =
             mutate(drawings[static_cast<std::size_t>(iteration) % drawings.size()], drawings, random);
         std::istringstream in(text);
-        const std::vector<tarvelo::DxfEntity> entities = tarvelo::parseDxfStream(in);
+        tarvelo::DxfReadReport report;
+        const std::vector<tarvelo::DxfEntity> entities = tarvelo::parseDxfStream(in, &report);
         entitiesSeen += entities.size();
+        // A damaged number is refused with the finished sentence the user reads.
+        if (!report.refusal.empty()) {
+            ASSERT_EQ(report.refusal.back(), '.') << "iteration " << iteration << ": " << report.refusal;
+        }
         for (const tarvelo::DxfEntity &e : entities) {
             ASSERT_TRUE(types.count(e.type)) << "iteration " << iteration;
             ASSERT_GE(e.points.size(), 2u) << "iteration " << iteration;

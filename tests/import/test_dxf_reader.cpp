@@ -83,12 +83,13 @@ std::vector<ReaderCase> readerCases() {
                        {"10", "1"},
                        {"20", "1"},
                        {"0", "LWPOLYLINE"},
-                       {"70", "x"},
+                       {"70", "1.0"},
                        {"10", "0"},
                        {"20", "2"},
                        {"10", "1"},
                        {"20", "2"}})),
-         "LWPOLYLINE [] closed (0,0) (1,0)\nLWPOLYLINE [] (0,1) (1,1)\nLWPOLYLINE [] (0,2) (1,2)\n"},
+         // A flag written as a real is still the whole number it names.
+         "LWPOLYLINE [] closed (0,0) (1,0)\nLWPOLYLINE [] (0,1) (1,1)\nLWPOLYLINE [] closed (0,2) (1,2)\n"},
         {"polyline header point and vertex flags ignored",
          dxf(entities({{"0", "POLYLINE"},
                        {"8", "Sand"},
@@ -111,15 +112,7 @@ std::vector<ReaderCase> readerCases() {
                        {"0", "SEQEND"}})),
          "POLYLINE [Rock] closed (1,1) (2,1) (2,2)\n"},
         {"entities of fewer than two points are dropped",
-         dxf(entities({{"0", "LWPOLYLINE"},
-                       {"10", "0"},
-                       {"20", "0"},
-                       {"0", "LINE"},
-                       {"10", "0"},
-                       {"20", "y"},
-                       {"11", "1"},
-                       {"21", "z"}})),
-         ""},
+         dxf(entities({{"0", "LWPOLYLINE"}, {"10", "0"}, {"20", "0"}, {"0", "LINE"}, {"10", "0"}, {"20", "0"}})), ""},
         {"padded codes and values",
          dxf(entities({{" 0 ", "  LINE  "}, {"  10", " 1.5 "}, {"20\t", "\t2"}, {"11", "3"}, {"21", "4"}})),
          "LINE [] (1.5,2) (3,4)\n"},
@@ -127,34 +120,18 @@ std::vector<ReaderCase> readerCases() {
          dxf(entities(
              {{"0", "LWPOLYLINE"}, {"20", "7"}, {"10", "1"}, {"10", "2"}, {"20", "3"}, {"10", "4"}, {"20", "5"}})),
          "LWPOLYLINE [] (2,3) (4,5)\n"},
-        {"non-finite and overflowing numbers are bad numbers",
-         dxf(entities({{"0", "LWPOLYLINE"},
-                       {"10", "inf"},
-                       {"20", "0"},
-                       {"10", "1"},
-                       {"20", "nan"},
-                       {"10", "1e999"},
-                       {"20", "0"},
-                       {"10", "-infinity"},
-                       {"20", "0"},
-                       {"10", "2"},
-                       {"20", "2"},
-                       {"10", "3"},
-                       {"20", "3abc"}})),
-         "LWPOLYLINE [] (2,2) (3,3)\n"},
         {"hexadecimal and signed numbers",
          dxf(entities({{"0", "LINE"}, {"10", "0x10"}, {"20", "+2"}, {"11", "-0x1p1"}, {"21", ".5"}})),
          "LINE [] (16,2) (-2,0.5)\n"},
-        {"codes read from their leading number",
-         dxf(entities({{"0", "LINE"},
-                       {"10abc", "1"},
-                       {"abc", "99"},
-                       {"20", "1"},
-                       {"99999999999", "5"},
-                       {"", "7"},
-                       {"11", "2"},
-                       {"21", "2"}})),
+        {"a number below the double's range is zero",
+         dxf(entities({{"0", "LINE"}, {"10", "1e-999"}, {"20", "-1e-400"}, {"11", "1"}, {"21", "1"}})),
+         "LINE [] (0,-0) (1,1)\n"},
+        {"an empty code line skips its pair, a signed code reads",
+         dxf(entities({{"0", "LINE"}, {"10", "1"}, {"", "7"}, {"+20", "1"}, {"11", "2"}, {"21", "2"}})),
          "LINE [] (1,1) (2,2)\n"},
+        {"a byte order mark before the first code",
+         "\xEF\xBB\xBF" + dxf(entities({{"0", "LINE"}, {"10", "0"}, {"20", "0"}, {"11", "1"}, {"21", "1"}})),
+         "LINE [] (0,0) (1,1)\n"},
         {"block lines are not entities",
          dxf({{"0", "SECTION"}, {"2", "BLOCKS"},  {"0", "BLOCK"},    {"2", "B"},      {"0", "LINE"},
               {"10", "5"},      {"20", "5"},      {"11", "6"},       {"21", "6"},     {"0", "ENDBLK"},
@@ -209,14 +186,16 @@ std::vector<ReaderCase> readerCases() {
          dxf({{"0", "SECTION"}, {"2", "ENTITIES"}, {"0", "LINE"}, {"10", "0"}, {"20", "0"}, {"11", "1"}, {"21", "1"}}) +
              "0\n",
          "LINE [] (0,0) (1,1)\n"},
-        {"not a drawing", "hello\nworld\n\n\n", ""},
     };
 }
 
 TEST(DxfReader, ReadsTheGroupCodesAndRecordsItKeeps) {
     for (const ReaderCase &c : readerCases()) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(describe(parseText(c.text)), c.expected);
+        tarvelo::DxfReadReport report;
+        std::istringstream in(c.text);
+        EXPECT_EQ(describe(tarvelo::parseDxfStream(in, &report)), c.expected);
+        EXPECT_EQ(report.refusal, "");
     }
 }
 
@@ -320,26 +299,6 @@ TEST(DxfReader, CountsWhatItPassesOverAndWordsItAsNotes) {
          "",
          {"2 polyline arc(s) (a bulge) were read as straight chords between their vertices; where the curve "
           "matters, add vertices along it in the CAD program."}},
-        {"a rectangle with a corner at infinity is a triangle",
-         dxf(entities({{"0", "LWPOLYLINE"},
-                       {"70", "1"},
-                       {"10", "0"},
-                       {"20", "0"},
-                       {"10", "4"},
-                       {"20", "0"},
-                       {"10", "east"},
-                       {"20", "3"},
-                       {"10", "0"},
-                       {"20", "3"},
-                       {"0", "LINE"},
-                       {"10", "0"},
-                       {"20", "?"},
-                       {"11", "1"},
-                       {"21", "1e-999"}})),
-         "LWPOLYLINE [] closed (0,0) (4,0) (0,3)\n",
-         "",
-         {"3 vertex(es) were dropped because a coordinate does not read as a number: a shape that had one has a "
-          "corner fewer, and a line left with one point was dropped whole."}},
         {"a release 12 drawing over 10 km wide may be in millimetres",
          dxf({{"0", "SECTION"}, {"2", "HEADER"}, {"9", "$ACADVER"}, {"1", "AC1009"}, {"0", "ENDSEC"}}) +
              dxf(entities({{"0", "LINE"}, {"10", "0"}, {"20", "0"}, {"11", "25400"}, {"21", "9000"}})),
@@ -418,47 +377,157 @@ TEST(DxfReader, CountsWhatItPassesOverAndWordsItAsNotes) {
     }
 }
 
-TEST(DxfReader, ACoordinateNotFiniteOrBeyondTheLimitRefusesTheDrawingNamingTheEntity) {
+// Every number the reader takes is the whole of its text, or the drawing is refused with a sentence
+// naming the entity, the group, the line and the text: never a part of it ("20abc" as 20), and
+// never 0 or a default in its place.
+TEST(DxfReader, ANumberNotTakenWholeRefusesTheDrawingNamingTheEntityGroupLineAndText) {
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
     struct Case {
         const char *name;
-        std::vector<std::pair<std::string, std::string>> body;
+        std::string text;
         std::string refusal; // empty: read
     };
     const std::string limit = "), which is not within \u00b110000000 m: no section is that large, so the drawing is "
                               "not used. Correct it in the CAD program and import again.";
+    const std::string damaged =
+        ": the file is damaged, so the drawing is not used. Correct it in the CAD program and import again.";
+    const std::string notCode = ": the file is damaged or is no ASCII DXF file, so the drawing is not used. Correct it "
+                                "in the CAD program and import again.";
+    const Pairs aLine{{"0", "LINE"}, {"10", "0"}, {"20", "0"}, {"11", "1"}, {"21", "1"}};
+    // The entity's record is at line 6; its k-th group (from 0) is at line 8 + 2 k.
+    auto one = [](Pairs body) { return dxf(entities(std::move(body))); };
+    const std::string unitsHeader = "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n";
     const Case cases[] = {
+        // Coordinates beyond the limit, or not finite.
         {"a vertex at 1e308",
-         {{"0", "LINE"}, {"8", "GROUND"}, {"10", "0"}, {"20", "0"}, {"11", "1e308"}, {"21", "1"}},
-         "The LINE on layer \"GROUND\" at line 6 of the file has the coordinate 1e308 (line 14" + limit},
+         one({{"0", "LINE"}, {"8", "GROUND"}, {"10", "0"}, {"20", "0"}, {"11", "1e308"}, {"21", "1"}}),
+         "The LINE on layer \"GROUND\" at line 6 of the file has the coordinate \"1e308\" (group 11, line 14" + limit},
         {"infinity in a polyline vertex",
-         {{"0", "LINE"},
-          {"10", "0"},
-          {"20", "0"},
-          {"11", "1"},
-          {"21", "1"},
-          {"0", "POLYLINE"},
-          {"8", "CLAY"},
-          {"0", "VERTEX"},
-          {"10", "2"},
-          {"20", "-inf"}},
-         "The POLYLINE on layer \"CLAY\" at line 16 of the file has the coordinate -inf (line 24" + limit},
-        {"NaN on no layer",
-         {{"0", "LWPOLYLINE"}, {"10", "nan"}, {"20", "0"}},
-         "The LWPOLYLINE on no layer at line 6 of the file has the coordinate nan (line 8" + limit},
-        {"beyond the double range",
-         {{"0", "LINE"}, {"10", "1e999"}, {"20", "0"}},
-         "The LINE on no layer at line 6 of the file has the coordinate 1e999 (line 8" + limit},
-        {"just beyond the limit",
-         {{"0", "LINE"}, {"10", "0"}, {"20", "-10000000.5"}},
-         "The LINE on no layer at line 6 of the file has the coordinate -10000000.5 (line 10" + limit},
-        {"the limit itself", {{"0", "LINE"}, {"10", "-1e7"}, {"20", "1e7"}, {"11", "0"}, {"21", "0"}}, ""},
+         one({{"0", "LINE"},
+              {"10", "0"},
+              {"20", "0"},
+              {"11", "1"},
+              {"21", "1"},
+              {"0", "POLYLINE"},
+              {"8", "CLAY"},
+              {"0", "VERTEX"},
+              {"10", "2"},
+              {"20", "-inf"}}),
+         "The POLYLINE on layer \"CLAY\" at line 16 of the file has the coordinate \"-inf\" (group 20, line 24" +
+             limit},
+        {"NaN on no layer", one({{"0", "LWPOLYLINE"}, {"10", "nan"}, {"20", "0"}}),
+         "The LWPOLYLINE on no layer at line 6 of the file has the coordinate \"nan\" (group 10, line 8" + limit},
+        {"beyond the double range", one({{"0", "LINE"}, {"10", "1e999"}, {"20", "0"}}),
+         "The LINE on no layer at line 6 of the file has the coordinate \"1e999\" (group 10, line 8" + limit},
+        {"just beyond the limit", one({{"0", "LINE"}, {"10", "0"}, {"20", "-10000000.5"}}),
+         "The LINE on no layer at line 6 of the file has the coordinate \"-10000000.5\" (group 20, line 10" + limit},
+        {"the limit itself", one({{"0", "LINE"}, {"10", "-1e7"}, {"20", "1e7"}, {"11", "0"}, {"21", "0"}}), ""},
+        // Coordinates that are no number, or a number and more.
+        {"a number with text after it",
+         one({{"0", "LINE"}, {"8", "GROUND"}, {"10", "0"}, {"20", "20abc"}, {"11", "1"}, {"21", "1"}}),
+         "The LINE on layer \"GROUND\" at line 6 of the file has \"20abc\" in its group 20 (line 12), which is not a "
+         "number" +
+             damaged},
+        {"a decimal comma", one({{"0", "LWPOLYLINE"}, {"10", "3,5"}, {"20", "0"}}),
+         "The LWPOLYLINE on no layer at line 6 of the file has \"3,5\" in its group 10 (line 8), which is not a "
+         "number" +
+             damaged},
+        {"two numbers", one({{"0", "LINE"}, {"10", "1 2"}}),
+         "The LINE on no layer at line 6 of the file has \"1 2\" in its group 10 (line 8), which is not a number" +
+             damaged},
+        {"a word", one({{"0", "LWPOLYLINE"}, {"10", "0"}, {"20", "0"}, {"10", "east"}, {"20", "3"}}),
+         "The LWPOLYLINE on no layer at line 6 of the file has \"east\" in its group 10 (line 12), which is not a "
+         "number" +
+             damaged},
+        {"a y without its x", one({{"0", "LWPOLYLINE"}, {"20", "?"}}),
+         "The LWPOLYLINE on no layer at line 6 of the file has \"?\" in its group 20 (line 8), which is not a number" +
+             damaged},
+        {"a polyline's elevation point", one({{"0", "POLYLINE"}, {"10", "0abc"}}),
+         "The POLYLINE on no layer at line 6 of the file has \"0abc\" in its group 10 (line 8), which is not a "
+         "number" +
+             damaged},
+        // The entity's other numbers: flags, bulges, counts, colours, elevation, z.
+        {"a bulge with text after it", one({{"0", "LWPOLYLINE"}, {"10", "0"}, {"20", "0"}, {"42", "0.5abc"}}),
+         "The LWPOLYLINE on no layer at line 6 of the file has \"0.5abc\" in its group 42 (line 12), which is not a "
+         "number" +
+             damaged},
+        {"an infinite bulge", one({{"0", "LWPOLYLINE"}, {"10", "0"}, {"20", "0"}, {"42", "inf"}}),
+         "The LWPOLYLINE on no layer at line 6 of the file has \"inf\" in its group 42 (line 12), which is not a "
+         "finite number" +
+             damaged},
+        {"a closed flag with text after it", one({{"0", "LWPOLYLINE"}, {"8", "SAND"}, {"70", "1abc"}}),
+         "The LWPOLYLINE on layer \"SAND\" at line 6 of the file has \"1abc\" in its group 70 (line 10), which is not "
+         "a number" +
+             damaged},
+        {"a flag that is no whole number", one({{"0", "LWPOLYLINE"}, {"70", "1.5"}}),
+         "The LWPOLYLINE on no layer at line 6 of the file has \"1.5\" in its group 70 (line 8), which is not a "
+         "whole number" +
+             damaged},
+        {"a flag beyond 16 bits", one({{"0", "LWPOLYLINE"}, {"70", "65537"}}),
+         "The LWPOLYLINE on no layer at line 6 of the file has \"65537\" in its group 70 (line 8), which is not a "
+         "whole number" +
+             damaged},
+        {"a vertex's flags", one({{"0", "POLYLINE"}, {"0", "VERTEX"}, {"10", "1"}, {"20", "1"}, {"70", "32abc"}}),
+         "The POLYLINE on no layer at line 6 of the file has \"32abc\" in its group 70 (line 14), which is not a "
+         "number" +
+             damaged},
+        {"a vertex count", one({{"0", "LWPOLYLINE"}, {"90", "4x"}}),
+         "The LWPOLYLINE on no layer at line 6 of the file has \"4x\" in its group 90 (line 8), which is not a "
+         "number" +
+             damaged},
+        {"a colour", one({{"0", "LINE"}, {"62", "red"}}),
+         "The LINE on no layer at line 6 of the file has \"red\" in its group 62 (line 8), which is not a number" +
+             damaged},
+        {"an elevation", one({{"0", "LWPOLYLINE"}, {"38", "nan"}}),
+         "The LWPOLYLINE on no layer at line 6 of the file has \"nan\" in its group 38 (line 8), which is not a "
+         "finite number" +
+             damaged},
+        {"a z", one({{"0", "LINE"}, {"10", "0"}, {"20", "0"}, {"30", "1e999"}}),
+         "The LINE on no layer at line 6 of the file has \"1e999\" in its group 30 (line 12), which is not a finite "
+         "number" +
+             damaged},
+        // The header's unit.
+        {"a unit with text after it", unitsHeader + "4abc\n0\nENDSEC\n" + dxf(entities(aLine)),
+         "The header variable $INSUNITS at line 6 of the file has \"4abc\" in its group 70 (line 8), which is not a "
+         "whole number" +
+             damaged},
+        {"a unit written as a real", unitsHeader + "4.0\n0\nENDSEC\n" + dxf(entities(aLine)), ""},
+        // Group codes.
+        {"a group code with text after it", one({{"0", "LINE"}, {"10abc", "1"}, {"20", "1"}}),
+         "Line 7 of the file should hold a group code, a whole number, but holds \"10abc\"" + notCode},
+        {"a group code beyond an int", one({{"0", "LINE"}, {"99999999999", "5"}}),
+         "Line 7 of the file should hold a group code, a whole number, but holds \"99999999999\"" + notCode},
+        {"not a drawing", "hello\nworld\n\n\n",
+         "Line 1 of the file should hold a group code, a whole number, but holds \"hello\"" + notCode},
+        // What the reader passes over unread is never a number of the drawing.
+        {"the numbers of what is not read",
+         dxf({{"0", "SECTION"}, {"2", "HEADER"}, {"9", "$EXTMIN"}, {"10", "20abc"}, {"0", "ENDSEC"}}) +
+             dxf({{"0", "SECTION"},
+                  {"2", "BLOCKS"},
+                  {"0", "BLOCK"},
+                  {"0", "LINE"},
+                  {"10", "1abc"},
+                  {"0", "ENDBLK"},
+                  {"0", "ENDSEC"}}) +
+             one({{"0", "CIRCLE"},
+                  {"10", "abc"},
+                  {"40", "r"},
+                  {"0", "LINE"},
+                  {"10", "0"},
+                  {"20", "0"},
+                  {"11", "1"},
+                  {"21", "1"}}),
+         ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         tarvelo::DxfReadReport report;
-        std::istringstream in(dxf(entities(c.body)));
-        tarvelo::parseDxfStream(in, &report);
-        EXPECT_EQ(report.coordinateRefusal, c.refusal);
+        std::istringstream in(c.text);
+        const std::vector<DxfEntity> read = tarvelo::parseDxfStream(in, &report);
+        EXPECT_EQ(report.refusal, c.refusal);
+        if (c.refusal.empty()) {
+            EXPECT_FALSE(read.empty());
+        }
     }
     // A header's extents of 1e20 (an empty drawing's) are no vertex.
     tarvelo::DxfReadReport report;
@@ -466,7 +535,7 @@ TEST(DxfReader, ACoordinateNotFiniteOrBeyondTheLimitRefusesTheDrawingNamingTheEn
         dxf({{"0", "SECTION"}, {"2", "HEADER"}, {"9", "$EXTMIN"}, {"10", "1e20"}, {"20", "1e20"}, {"0", "ENDSEC"}}) +
         dxf(entities({{"0", "LINE"}, {"10", "0"}, {"20", "0"}, {"11", "1"}, {"21", "1"}})));
     EXPECT_EQ(tarvelo::parseDxfStream(in, &report).size(), 1u);
-    EXPECT_TRUE(report.coordinateRefusal.empty());
+    EXPECT_TRUE(report.refusal.empty());
 }
 
 class EzdxfDrawings : public ::testing::Test {
@@ -486,7 +555,10 @@ TEST_F(EzdxfDrawings, EveryVersionGivesTheSameLayersPointsAndClosedFlags) {
                                  " [NOTES] (-1.25,3.5) (11.75,3.5)\n";
     for (const char *name : {"r12.dxf", "r2000.dxf", "r2010.dxf", "r2018.dxf"}) {
         SCOPED_TRACE(name);
-        std::vector<DxfEntity> read = tarvelo::parseDxfFile((folder() / name).string());
+        tarvelo::DxfReadReport report;
+        std::vector<DxfEntity> read = tarvelo::parseDxfFile((folder() / name).string(), &report);
+        // Colours, lineweights, widths, elevations and application data all read whole.
+        EXPECT_EQ(report.refusal, "");
         std::string types;
         for (DxfEntity &e : read) {
             types += e.type + " ";

@@ -344,9 +344,14 @@ void TestDxfImport::refusalsChangeNothing_data() {
                                "only, or remove what is not the section in the CAD program.";
     QTest::newRow("a coordinate beyond the limit")
         << dir_.filePath(QStringLiteral("far.dxf")) << QString() << "Import DXF"
-        << QString::fromUtf8("The LINE on layer \"GROUND\" at line 6 of the file has the coordinate 1e308 (line 14), "
-                             "which is not within \u00b110000000 m: no section is that large, so the drawing is "
-                             "not used. Correct it in the CAD program and import again.");
+        << QString::fromUtf8("The LINE on layer \"GROUND\" at line 6 of the file has the coordinate \"1e308\" (group "
+                             "11, line 14), which is not within \u00b110000000 m: no section is that large, so the "
+                             "drawing is not used. Correct it in the CAD program and import again.");
+    QTest::newRow("a number with text after it")
+        << data(QStringLiteral("number_with_text.dxf")) << QString() << "Import DXF"
+        << "The LINE on layer \"GROUND\" at line 6 of the file has \"2.5abc\" in its group 21 (line 16), which is "
+           "not a number: the file is damaged, so the drawing is not used. Correct it in the CAD program and import "
+           "again.";
     QTest::newRow("options cancelled") << data(QStringLiteral("clay_sand.dxf")) << "cancel" << QString() << QString();
 }
 
@@ -413,27 +418,23 @@ void TestDxfImport::whatTheReaderPassedOverIsNamedInTheNotes() {
     answers.expect(kImportTitle, options(0.05));
     s.run(data(QStringLiteral("losses.dxf")));
     QVERIFY2(answers.allAnswered(), qPrintable(answers.unexpected.join(", ")));
-    // The square lost its corner at "n/a" and came in as a triangle: the status line warns.
+    // The square came in whole; what was passed over makes the status line warn.
     QCOMPARE(s.state().regions.size(), std::size_t(1));
-    QCOMPARE(s.state().regions[0].point_ids.size(), std::size_t(3));
+    QCOMPARE(s.state().regions[0].point_ids.size(), std::size_t(4));
     QCOMPARE(s.status.styleSheet(), QStringLiteral("color: #a60;"));
     QVERIFY(s.notesWindow());
     const QStringList notes = s.notesWindow()->notes();
-    QVERIFY(notes.size() >= 4);
-    QCOMPARE(notes.mid(0, 4),
-             (QStringList{
-                 QStringLiteral("1 ARC and 2 CIRCLE entities were not read: this importer reads straight "
-                                "lines only (LINE, LWPOLYLINE, POLYLINE). If any of them is a soil boundary, "
-                                "explode it into lines in the CAD program and import again."),
-                 QStringLiteral("1 polyline arc(s) (a bulge) were read as straight chords between their "
-                                "vertices; where the curve matters, add vertices along it in the CAD "
-                                "program."),
-                 QStringLiteral("1 vertex(es) were dropped because a coordinate does not read as a "
-                                "number: a shape that had one has a corner fewer, and a line left with one point was "
-                                "dropped whole."),
-                 QStringLiteral("The drawing's unit is millimetres ($INSUNITS 4), but its numbers were taken "
-                                "as metres as they stand: nothing was scaled. Check the section's size, and "
-                                "scale the drawing to metres in the CAD program if it is wrong.")}));
+    QVERIFY(notes.size() >= 3);
+    QCOMPARE(notes.mid(0, 3),
+             (QStringList{QStringLiteral("1 ARC and 2 CIRCLE entities were not read: this importer reads straight "
+                                         "lines only (LINE, LWPOLYLINE, POLYLINE). If any of them is a soil boundary, "
+                                         "explode it into lines in the CAD program and import again."),
+                          QStringLiteral("1 polyline arc(s) (a bulge) were read as straight chords between their "
+                                         "vertices; where the curve matters, add vertices along it in the CAD "
+                                         "program."),
+                          QStringLiteral("The drawing's unit is millimetres ($INSUNITS 4), but its numbers were taken "
+                                         "as metres as they stand: nothing was scaled. Check the section's size, and "
+                                         "scale the drawing to metres in the CAD program if it is wrong.")}));
 }
 
 void TestDxfImport::theNotesWindowListsAndCopiesTheNotes() {
@@ -514,9 +515,12 @@ void TestDxfImport::theSectionsOwnPointsNeverMove() {
     }
     QCOMPARE(s.state().regions.size(), regionsBefore.size());
     QCOMPARE(s.state().regions[0].point_ids, regionsBefore[0].point_ids);
-    // The line's ends snapped onto the section's own heights, neither more than the merge distance.
-    QCOMPARE(after[before.size()].y, before[0].y);      // 10.002 onto the ground at x = 0
-    QCOMPARE(after[before.size() + 1].y, before[80].y); // 10.797 onto the ground at x = 40
+    // The line lies 460 m from every point of the section: its ends keep the heights they were drawn
+    // at, however near those are to the section's own heights.
+    QCOMPARE(after[before.size()].x, 500.0);
+    QCOMPARE(after[before.size()].y, 10.002);
+    QCOMPARE(after[before.size() + 1].x, 600.0);
+    QCOMPARE(after[before.size() + 1].y, 10.797);
 }
 
 void TestDxfImport::layerSoilsStartOnTheRememberedChoice_data() {

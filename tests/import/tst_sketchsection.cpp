@@ -177,13 +177,15 @@ private Q_SLOTS:
                  QStringLiteral("The dimensions do not build a section yet."));
     }
 
-    // Corners closer than 1e-9 in both x and y are one point; 1e-9 or more apart in x or y, two.
+    // Corners within 1e-9 of each other in the plane are one point; further apart, two, even when
+    // each axis alone is within 1e-9.
     void mergesOnlyCornersCloserThanTheTolerance_data() {
         QTest::addColumn<double>("dx");
         QTest::addColumn<double>("dy");
         QTest::addColumn<int>("points");
         QTest::newRow("same") << 0.0 << 0.0 << 6;
-        QTest::newRow("just closer in both") << 0.9e-9 << -0.9e-9 << 6;
+        QTest::newRow("0.6e-9 in both, 0.85e-9 in the plane") << 0.6e-9 << -0.6e-9 << 6;
+        QTest::newRow("0.9e-9 in both, 1.27e-9 in the plane") << 0.9e-9 << -0.9e-9 << 7;
         QTest::newRow("1e-9 apart in x") << 1e-9 << 0.0 << 7;
         QTest::newRow("1e-9 apart in y") << 0.0 << 1e-9 << 7;
     }

@@ -201,8 +201,14 @@ void TestSplitDxfDialog::filesWithoutALineSayWhy_data() {
     QTest::newRow("a vertex beyond the coordinate limit")
         << data(QStringLiteral("far_vertex.dxf"))
         << QString::fromUtf8("Could not read this file: The LINE on layer \"CUT\" at line 6 of the file has the "
-                             "coordinate -1e308 (line 16), which is not within \u00b110000000 m: no section is that "
-                             "large, so the drawing is not used. Correct it in the CAD program and import again.");
+                             "coordinate \"-1e308\" (group 21, line 16), which is not within \u00b110000000 m: no "
+                             "section is that large, so the drawing is not used. Correct it in the CAD program and "
+                             "import again.");
+    QTest::newRow("a number with text after it")
+        << data(QStringLiteral("number_with_text.dxf"))
+        << "Could not read this file: The LINE on layer \"GROUND\" at line 6 of the file has \"2.5abc\" in its group "
+           "21 (line 16), which is not a number: the file is damaged, so the drawing is not used. Correct it in the "
+           "CAD program and import again.";
 }
 
 void TestSplitDxfDialog::filesWithoutALineSayWhy() {

@@ -20,7 +20,8 @@ def polyline(msp, version, points, layer, closed=False, bulges=None):
             pl.close(True)
         return pl
     rows = [(x, y, 0, 0, bulges[i] if bulges else 0) for i, (x, y) in enumerate(points)]
-    return msp.add_lwpolyline(rows, format="xyseb", close=closed, dxfattribs={"layer": layer})
+    return msp.add_lwpolyline(rows, format="xyseb", close=closed,
+                              dxfattribs={"layer": layer, "const_width": 0.1, "elevation": 1.5})
 
 
 def write(version, path, fmt="asc"):
@@ -30,7 +31,18 @@ def write(version, path, fmt="asc"):
     msp = doc.modelspace()
     block = doc.blocks.new(name="MARK")
     block.add_line((0, 0), (1, 1), dxfattribs={"layer": "CLAY"})
-    msp.add_line((0, 0), (10, 0), dxfattribs={"layer": "CLAY"})
+    # The numbers CAD programs put on entities beside their points: a colour by index and as true
+    # colour, a lineweight, a linetype scale, a thickness, an extrusion and, from R2000 on,
+    # transparency and application data of every number kind.
+    clay = msp.add_line((0, 0), (10, 0), dxfattribs={"layer": "CLAY", "color": 3, "thickness": 0.5,
+                                                      "extrusion": (0, 0, 1)})
+    if version != "R12":
+        clay.dxf.lineweight = 35
+        clay.dxf.ltscale = 2.0
+        clay.rgb = (200, 120, 40)
+        clay.transparency = 0.25
+        doc.appids.new("TARVELO")
+        clay.set_xdata("TARVELO", [(1000, "note"), (1040, 2.5), (1070, 7), (1071, 123456), (1010, (1, 2, 3))])
     msp.add_blockref("MARK", (3, 3), dxfattribs={"layer": "NOTES"})
     polyline(msp, version, [(0, 0), (10, 0), (10, 2), (0, 2)], "SAND", closed=True)
     msp.add_circle((5, 5), 1.5, dxfattribs={"layer": "NOTES"})
