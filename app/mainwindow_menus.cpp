@@ -492,13 +492,16 @@ void MainWindow::buildMenuBar() {
                 if (parts_.casesPanel)
                     parts_.casesPanel->showFullLog();
             }),
+            // Both are computed from the inputs of the surface shown, a typing finished first.
             Row::command("slice-forces", QT_TR_NOOP("&Slice forces...")).triggers([this] {
+                commitPendingEdits();
                 if (sliceDiagram_)
                     sliceDiagram_->onViewSliceDetails();
             }),
             Row::command("computation-table", QT_TR_NOOP("Computation &table..."))
                 .named("computationTableAction")
                 .triggers([this] {
+                    commitPendingEdits();
                     if (computationTables_)
                         computationTables_->onShowComputationTable();
                 }),

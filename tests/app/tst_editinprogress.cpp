@@ -172,6 +172,8 @@ public:
         GridSearch,
         ImportDxf,
         PasteCoordinates,
+        SliceForces,
+        ComputationTable,
     };
     Q_ENUM(Command)
 
@@ -429,6 +431,13 @@ std::vector<json> TestEditInProgress::runCommand(Command command, Typing typing)
         menuAction(QStringLiteral("&Paste coordinates"))->trigger();
         if (document->state().points.size() != 7)
             return {};
+        return {recordsNow()};
+    case SliceForces:
+        answerNext<QDialog>([](QDialog *dialog) { dialog->reject(); });
+        menuAction(QStringLiteral("&Slice forces..."))->trigger();
+        return {recordsNow()};
+    case ComputationTable:
+        window_->findChild<QAction *>(QStringLiteral("computationTableAction"))->trigger();
         return {recordsNow()};
     }
     return {};
