@@ -85,7 +85,10 @@ public:
 
     // The stored or default size, made no larger than the screen's available area.
     void fitToScreen();
-    // The value being typed in a field is recorded before a command reads the records.
+    // Finishes the edit in progress before a command reads, writes or undoes the records: the
+    // field being typed in (a number box, a text field, a table cell's editor) loses the focus to
+    // the canvas, so its typing is taken or refused by its guard, and a change it made is an undo
+    // step. Every command that reads the document calls it first, through its services.
     void commitPendingEdits();
     // The step rail, its pages (the Show page beside them) and the step panel's width.
     QVBoxLayout *pageLayout(Page page) const;

@@ -33,6 +33,8 @@ QString MaterialLibraryCommands::tr(const char *text) const {
 }
 
 void MaterialLibraryCommands::onSaveMaterialLibrary() {
+    // A material's value still being typed belongs in the file.
+    files_.commitPendingEdits();
     const QString folder = startFolder(kLibraryFolderKind, document_.projectPath());
     const QString chosen =
         saveFileName(window_, tr("Save Material Library"), QDir(folder).filePath(QStringLiteral("materials.tvlib")),
@@ -51,6 +53,8 @@ void MaterialLibraryCommands::onSaveMaterialLibrary() {
 }
 
 void MaterialLibraryCommands::onLoadMaterialLibrary() {
+    // The loaded materials join the library as it shows, a value still being typed included.
+    files_.commitPendingEdits();
     const QString path =
         openFileName(window_, tr("Load Material Library"), startFolder(kLibraryFolderKind, document_.projectPath()),
                      tr("Material library (*.tvlib *.sslib);;All Files (*)"));

@@ -14,7 +14,6 @@
 #include "widgets/RecentFolders.h"
 #include "widgets/StatusLine.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -225,6 +224,8 @@ void ProjectFiles::onSaveProjectQuick() {
 }
 
 bool ProjectFiles::saveProjectAsking(bool saveAs) {
+    // The file holds what the fields show: a typing is taken, or refused and its old value kept.
+    services_->commitPendingEdits();
     const QString projectPath = document_.projectPath();
     if (!saveAs && !projectPath.isEmpty())
         return writeProjectToPath(projectPath);
@@ -277,10 +278,9 @@ bool ProjectFiles::writeProjectToPath(const QString &path) {
 }
 
 bool ProjectFiles::maybeSaveChanges(const QString &action) {
-    // Taking the focus finishes an edit still being typed, which then becomes a step.
-    if (QWidget *focused = QApplication::focusWidget())
-        focused->clearFocus();
-    services_->focusCanvas();
+    // An edit still being typed is a change to ask about, and so is any change not recorded yet:
+    // what is not a step would be lost without a question.
+    services_->commitPendingEdits();
     document_.pushSnapshotIfChanged(QStringLiteral("Edit parameters"));
     if (!document_.isModified())
         return true;

@@ -22,8 +22,8 @@ public:
     virtual ~ProjectFileServices() = default;
     virtual QWidget *window() = 0; // parent of the dialogs and message boxes
     virtual StatusLine *statusLine() = 0;
-    // The canvas takes the focus, so that an edit still being typed is finished.
-    virtual void focusCanvas() = 0;
+    // Finishes an edit still being typed and records it as a step (MainWindow::commitPendingEdits).
+    virtual void commitPendingEdits() = 0;
     virtual WindowState captureWindowState() = 0;
     virtual void applyWindowState(const WindowState &state) = 0;
     virtual void resetToFreshProject() = 0;
@@ -43,7 +43,8 @@ public:
     // Opens a project file as one whole-window step "Open project"; on false, *error (when given)
     // holds the reason and the window shows the project it showed before.
     bool openProjectFile(const QString &path, QString *error);
-    // Save (saveAs false, with a file) or Save As; true when the project was written.
+    // Save (saveAs false, with a file) or Save As, of the project with the edit still being typed
+    // finished; true when the project was written.
     bool saveProjectAsking(bool saveAs);
     // Writes the project to path; a failure is shown in "Save Project Failed" and changes nothing.
     bool writeProjectToPath(const QString &path);
@@ -52,6 +53,9 @@ public:
     // Before the project is closed or replaced: records an edit still being typed, then asks to
     // save a modified project. action fits "before %1" ("closing"). True when the caller may go on.
     bool maybeSaveChanges(const QString &action);
+    // Finishes an edit still being typed and records it, for the file commands beside these (the
+    // material library's) before they read the document.
+    void commitPendingEdits() { services_->commitPendingEdits(); }
 
     // The File menu's commands.
     void onNewProject();

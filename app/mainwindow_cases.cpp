@@ -23,6 +23,7 @@ class MainWindow::Adapters::CaseServicesImpl : public QObject, public tarvelo::C
 public:
     explicit CaseServicesImpl(MainWindow *window) : QObject(window), w(window) {}
 
+    void commitPendingEdits() override { w->commitPendingEdits(); }
     // Exploring ends with the case's switch signal (the runs listen to it); what the canvas and
     // the section editor hold of the open case ends here, before the other case loads.
     void leaveOpenCase() override {

@@ -252,10 +252,7 @@ public:
 
     QWidget *window() override { return window_; }
     tarvelo::StatusLine *statusLine() override { return window_->statusLine_; }
-    void focusCanvas() override {
-        if (window_->canvas_)
-            window_->canvas_->setFocus(Qt::OtherFocusReason);
-    }
+    void commitPendingEdits() override { window_->commitPendingEdits(); }
     tarvelo::WindowState captureWindowState() override { return window_->captureWindowState(); }
     void applyWindowState(const tarvelo::WindowState &state) override { window_->applyWindowState(state); }
     void resetToFreshProject() override { window_->resetToFreshProject(); }

@@ -6,8 +6,8 @@
 #include <QAction>
 
 void MainWindow::addGszExport() {
-    parts_.gszExport =
-        new tarvelo::GszExportCommand(document_, parts_.casesPanel, parts_.analysisRuns, statusLine_, canvas_, this);
+    parts_.gszExport = new tarvelo::GszExportCommand(
+        document_, parts_.casesPanel, parts_.analysisRuns, statusLine_, [this] { commitPendingEdits(); }, this);
     if (auto *action = findChild<QAction *>(QStringLiteral("exportGszAction")))
         connect(action, &QAction::triggered, parts_.gszExport, &tarvelo::GszExportCommand::onExportGsz);
 }

@@ -8,6 +8,7 @@
 
 void MainWindow::addDxfImport() {
     parts_.dxfImport = new tarvelo::DxfImport(document_, parts_.sectionEditor, statusLine_, this);
+    parts_.dxfImport->setPendingEditsCommit([this] { commitPendingEdits(); });
     connect(importDxfAction, &QAction::triggered, parts_.dxfImport, &tarvelo::DxfImport::onImportDxf);
     connect(splitDxfAction, &QAction::triggered, parts_.dxfImport, &tarvelo::DxfImport::onSplitByDxfLine);
 }

@@ -267,16 +267,31 @@ void MainWindow::buildMenuBar() {
 
     undoAction = undoStack_->createUndoAction(this, QStringLiteral("&Undo"));
     redoAction = undoStack_->createRedoAction(this, QStringLiteral("&Redo"));
+    // From the menu or the tool bar a field may still be being typed in (in the field itself the
+    // keys are its own undo): the typing is finished first, a step of its own when it changed
+    // something, so that Undo takes it back and Redo never reloads a state from under it. A typing
+    // just recorded is a new edit, which leaves nothing to redo.
+    disconnect(undoAction, &QAction::triggered, undoStack_, nullptr);
+    disconnect(redoAction, &QAction::triggered, undoStack_, nullptr);
+    connect(undoAction, &QAction::triggered, this, [this] {
+        commitPendingEdits();
+        if (!undoStack_->canUndo())
+            return;
+        undoStack_->undo();
+        showUndoStepOnBar(true);
+    });
+    connect(redoAction, &QAction::triggered, this, [this] {
+        commitPendingEdits();
+        if (!undoStack_->canRedo())
+            return;
+        undoStack_->redo();
+        showUndoStepOnBar(false);
+    });
     build.add(
         bar->addMenu(tr("&Edit")),
         {
-            // Connected after the stack's own connections, so that the step has been undone or redone.
-            Row::placed(undoAction, "arrow-back-up").key(QKeySequence::Undo).triggers([this] {
-                showUndoStepOnBar(true);
-            }),
-            Row::placed(redoAction, "arrow-forward-up").key(QKeySequence::Redo).triggers([this] {
-                showUndoStepOnBar(false);
-            }),
+            Row::placed(undoAction, "arrow-back-up").key(QKeySequence::Undo),
+            Row::placed(redoAction, "arrow-forward-up").key(QKeySequence::Redo),
             Row::separator(),
             Row::placed(selectAction),
             Row::placed(moveObjectAction),
@@ -298,7 +313,11 @@ void MainWindow::buildMenuBar() {
                 .keep(&moveOffsetAction),
             Row::command(nullptr, QT_TR_NOOP("Re&number points and regions"))
                 .tip(QT_TR_NOOP("Regions 1..N in table order; points 1..N region by region, loose points last"))
-                .triggers([this] { parts_.geometryPage->onRenumberPointsAndRegions(); })
+                .triggers([this] {
+                    // A coordinate still in its cell's editor belongs to the point it was typed for.
+                    commitPendingEdits();
+                    parts_.geometryPage->onRenumberPointsAndRegions();
+                })
                 .keep(&renumberAction),
         });
 
@@ -366,6 +385,9 @@ void MainWindow::buildMenuBar() {
         drawMenu,
         {
             Row::command("point", QT_TR_NOOP("&Point")).triggers([this] {
+                // The new point follows the last one as typed, and refilling the table would drop
+                // a cell's editor with its typing.
+                commitPendingEdits();
                 goToPage(Page::Geometry);
                 parts_.geometryPage->onAddPoint();
             }),
@@ -450,6 +472,8 @@ void MainWindow::buildMenuBar() {
                   Row::command("grid-search", QT_TR_NOOP("&Grid search"))
                       .tip(QT_TR_NOOP("Search with a grid of centres and radii, and show its area on the section"))
                       .triggers([this] {
+                          // Its one step must not carry a typing that is not finished.
+                          commitPendingEdits();
                           if (parts_.searchPage)
                               parts_.searchPage->onGridSearchAsked();
                       }),
@@ -468,13 +492,16 @@ void MainWindow::buildMenuBar() {
                 if (parts_.casesPanel)
                     parts_.casesPanel->showFullLog();
             }),
+            // Both are computed from the inputs of the surface shown, a typing finished first.
             Row::command("slice-forces", QT_TR_NOOP("&Slice forces...")).triggers([this] {
+                commitPendingEdits();
                 if (sliceDiagram_)
                     sliceDiagram_->onViewSliceDetails();
             }),
             Row::command("computation-table", QT_TR_NOOP("Computation &table..."))
                 .named("computationTableAction")
                 .triggers([this] {
+                    commitPendingEdits();
                     if (computationTables_)
                         computationTables_->onShowComputationTable();
                 }),

@@ -30,6 +30,8 @@ void MainWindow::updateWindowTitle() {
 }
 
 void MainWindow::onPreferences() {
+    // The preferences redraw and reword what the records hold: those are finished first.
+    commitPendingEdits();
     tarvelo::PreferencesDialog dialog(this);
     // Apply, and Cancel after an Apply, announce a changed store.
     const auto applied = [this] {

@@ -40,5 +40,6 @@ void MainWindow::addReportCommand() {
                 parts_.sectionEditor->showResultsOnSection();
         },
         this);
+    parts_.reportExport->setPendingEditsCommit([this] { commitPendingEdits(); });
     connect(printReportAction, &QAction::triggered, parts_.reportExport, &tarvelo::ReportExport::onPrintExportReport);
 }

@@ -33,6 +33,7 @@ void MainWindow::addPictureCommands() {
             own.reset();
         return own;
     });
+    parts_.pictureExport->setPendingEditsCommit([this] { commitPendingEdits(); });
     connect(exportPictureAction, &QAction::triggered, parts_.pictureExport, &tarvelo::PictureExport::onExportPicture);
     connect(copyPictureAction, &QAction::triggered, parts_.pictureExport, &tarvelo::PictureExport::onCopyPicture);
 }

@@ -39,10 +39,13 @@
 #include "widgets/UnchangedNumberDelegate.h"
 #include "widgets/WheelGuard.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -56,6 +59,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -70,6 +74,7 @@
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -81,6 +86,25 @@
 #include <cmath>
 
 namespace {
+
+// Whether the widget with the focus may hold typing that has not reached the records: a number
+// box, a text field, an editable combo, or an editor open in a table or list.
+bool mayHoldTyping(const QWidget *focused) {
+    for (const QWidget *widget = focused; widget; widget = widget->parentWidget()) {
+        if (qobject_cast<const QAbstractSpinBox *>(widget) || qobject_cast<const QLineEdit *>(widget) ||
+            qobject_cast<const QTextEdit *>(widget) || qobject_cast<const QPlainTextEdit *>(widget))
+            return true;
+        if (const auto *combo = qobject_cast<const QComboBox *>(widget); combo && combo->isEditable())
+            return true;
+        const QWidget *parent = widget->parentWidget();
+        const auto *view = parent ? qobject_cast<const QAbstractItemView *>(parent->parentWidget()) : nullptr;
+        if (view && view->viewport() == parent)
+            return true;
+        if (widget->isWindow())
+            return false;
+    }
+    return false;
+}
 
 const std::array<const char *, MainWindow::kStepCount> kStepTitles = {
     QT_TRANSLATE_NOOP("MainWindow", "Geometry"),        QT_TRANSLATE_NOOP("MainWindow", "Materials"),
@@ -763,11 +787,20 @@ void MainWindow::keyPressEvent(QKeyEvent *event) {
 }
 
 void MainWindow::commitPendingEdits() {
-    // Losing the focus makes a spin box, line edit or cell editor commit what it holds.
-    if (QWidget *focused = QApplication::focusWidget())
+    // Losing the focus makes a number box, text field or cell editor finish what it holds: the
+    // typing is taken, or its guard refuses it, keeps the earlier value and says why. Either way
+    // the records hold what the field shows before the command reads them.
+    QWidget *focused = QApplication::focusWidget();
+    const bool editing = mayHoldTyping(focused);
+    if (focused)
         focused->clearFocus();
     if (canvas_)
         canvas_->setFocus(Qt::OtherFocusReason);
+    // Most fields record their own step when they finish; what one left unrecorded is recorded
+    // here, so that the command reads, writes or undoes a recorded state. Only after a typing:
+    // a tick of a case, which is no step, must not become one because a command ran.
+    if (editing)
+        document_->pushSnapshotIfChanged(QStringLiteral("Edit parameters"));
 }
 
 // ---------------------------------------------------------------------------------------------

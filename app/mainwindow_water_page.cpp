@@ -11,7 +11,6 @@
 #include "runs/AnalysisRuns.h"
 #include "widgets/StatusLine.h"
 
-#include <QApplication>
 #include <QVBoxLayout>
 
 class MainWindow::Adapters::WaterServices : public PageServicesBase<tarvelo::WaterPageServices> {
@@ -39,11 +38,7 @@ public:
     void setWaterLinePreview(const std::vector<std::pair<double, double>> &line) override {
         w->canvas_->setWaterLinePreview(line);
     }
-    void focusCanvas() override {
-        if (QWidget *focused = QApplication::focusWidget())
-            focused->clearFocus();
-        w->canvas_->setFocus();
-    }
+    void commitPendingEdits() override { w->commitPendingEdits(); }
 };
 
 void MainWindow::addWaterPage() {

@@ -3,7 +3,6 @@
 #include "gsz/GszExport.h"
 #include "gsz/GszExportNotesDialog.h"
 
-#include "canvas/SlopeCanvas.h"
 #include "document/ProjectDocument.h"
 #include "document/SafeFileWrite.h"
 #include "results/CasesPanel.h"
@@ -12,7 +11,6 @@
 #include "widgets/RecentFolders.h"
 #include "widgets/StatusLine.h"
 
-#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
@@ -55,9 +53,10 @@ std::pair<double, double> ordered(double first, double second) {
 } // namespace
 
 GszExportCommand::GszExportCommand(ProjectDocument *document, CasesPanel *cases, AnalysisRuns *runs,
-                                   StatusLine *statusLine, SlopeCanvas *canvas, QWidget *dialogParent)
-    : QObject(dialogParent), document_(document), cases_(cases), runs_(runs), statusLine_(statusLine), canvas_(canvas),
-      dialogParent_(dialogParent),
+                                   StatusLine *statusLine, std::function<void()> commitPendingEdits,
+                                   QWidget *dialogParent)
+    : QObject(dialogParent), document_(document), cases_(cases), runs_(runs), statusLine_(statusLine),
+      commitPendingEdits_(std::move(commitPendingEdits)), dialogParent_(dialogParent),
       chooseFile_([](QWidget *parent, const QString &title, const QString &suggested, const QString &filter) {
           QFileDialog dialog(parent, title, QFileInfo(suggested).absolutePath(), filter);
           dialog.setObjectName(QStringLiteral("exportGszFileDialog"));
@@ -80,6 +79,9 @@ std::array<std::string, 2> GszExportCommand::gszExportDateTime(const QDateTime &
 }
 
 void GszExportCommand::onExportGsz() {
+    // The first point of a section may still be in its cell's editor.
+    if (commitPendingEdits_)
+        commitPendingEdits_();
     if (document_->state().points.empty()) {
         QMessageBox box(QMessageBox::Information, tr("Export GeoStudio 2012"), tr("There is no section to export."),
                         QMessageBox::Ok, dialogParent_);
@@ -137,11 +139,9 @@ void GszExportCommand::onExportGsz() {
 }
 
 bool GszExportCommand::exportGszFile(const QString &path, GszExportResult *result, QString *error) {
-    // An edit still being typed counts: it is committed when its field loses the focus.
-    if (QWidget *focus = QApplication::focusWidget())
-        focus->clearFocus();
-    if (canvas_)
-        canvas_->setFocus();
+    // An edit still being typed counts: taken, or refused with its old value kept.
+    if (commitPendingEdits_)
+        commitPendingEdits_();
     const auto fail = [error](const QString &reason) {
         if (error)
             *error = reason;

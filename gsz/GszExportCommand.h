@@ -15,7 +15,6 @@
 
 class QDateTime;
 class QWidget;
-class SlopeCanvas;
 
 namespace tarvelo {
 
@@ -35,13 +34,15 @@ public:
     using FileChooser = std::function<QString(QWidget *, const QString &, const QString &, const QString &)>;
 
     // dialogParent parents the dialogs, message boxes and notes windows, and owns this.
+    // commitPendingEdits finishes the edit still being typed in the window and records it (may be
+    // empty where nothing is typed).
     GszExportCommand(ProjectDocument *document, CasesPanel *cases, AnalysisRuns *runs, StatusLine *statusLine,
-                     SlopeCanvas *canvas, QWidget *dialogParent);
+                     std::function<void()> commitPendingEdits, QWidget *dialogParent);
 
-    // Writes the cases to path. On success the export's result is moved into *result (when given);
-    // on failure *error (when given) says why, nothing is written and *result keeps what it held,
-    // save the notes of an export in which no case could be written. Any file at path is replaced
-    // whole or left as it was.
+    // Writes the cases to path, an edit still being typed finished first. On success the export's
+    // result is moved into *result (when given); on failure *error (when given) says why, nothing
+    // is written and *result keeps what it held, save the notes of an export in which no case
+    // could be written. Any file at path is replaced whole or left as it was.
     bool exportGszFile(const QString &path, GszExportResult *result, QString *error);
     // One record per case, in the list's order, each read with the case open; the case that was
     // open before is open again afterwards, with its results and no undo step.
@@ -71,7 +72,7 @@ private:
     CasesPanel *cases_;
     AnalysisRuns *runs_;
     StatusLine *statusLine_;
-    SlopeCanvas *canvas_;
+    std::function<void()> commitPendingEdits_;
     QWidget *dialogParent_;
     FileChooser chooseFile_;
 };

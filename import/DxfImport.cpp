@@ -158,6 +158,10 @@ QString DxfImport::askFile(const QString &title, const QString &filter) {
 }
 
 void DxfImport::onImportDxf() {
+    // The drawing is merged with the points as they are: a coordinate still in its cell's editor
+    // is finished first, so that it lands on the point it was typed for.
+    if (commitPendingEdits_)
+        commitPendingEdits_();
     const QString path = askFile(tr("Import DXF"), tr("DXF Files (*.dxf);;All Files (*)"));
     if (path.isEmpty())
         return;
@@ -315,6 +319,8 @@ DxfNotesWindow *DxfImport::showDxfImportNotes(const QStringList &notes) {
 }
 
 void DxfImport::onSplitByDxfLine() {
+    if (commitPendingEdits_)
+        commitPendingEdits_();
     editor_->cancelAllDrawingModes();
     const QString path = askFile(tr("Split region by DXF line"), tr("DXF files (*.dxf);;All files (*)"));
     if (path.isEmpty())

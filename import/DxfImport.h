@@ -28,6 +28,9 @@ public:
     // When set, the commands take the file's path from it instead of asking with a file dialog.
     void setFileNameSource(std::function<QString()> source) { fileNameSource_ = std::move(source); }
     const std::function<QString()> &fileNameSource() const { return fileNameSource_; }
+    // Finishes the edit still being typed in the window and records it as a step (the window's
+    // commitPendingEdits); called before the command reads the document.
+    void setPendingEditsCommit(std::function<void()> commit) { commitPendingEdits_ = std::move(commit); }
 
     // Adds the drawing's lines to the section, as one undo step "Import DXF" (and a second one
     // when the drawing layers give soils).
@@ -45,6 +48,7 @@ private:
     StatusLine *statusLine_;
     QPointer<QWidget> window_;
     std::function<QString()> fileNameSource_;
+    std::function<void()> commitPendingEdits_;
 };
 
 } // namespace tarvelo

@@ -238,6 +238,10 @@ void CoordinateTables::onPasteCoordinates() {
     for (const XYTable &entry : tables_) {
         if (entry.table && focus && (focus == entry.table || entry.table->isAncestorOf(focus))) {
             const XYTable chosen = entry;
+            // A cell's editor open in it holds a typing for the row it was opened on, which the
+            // paste may replace: it is finished first.
+            if (focus != entry.table && commitPendingEdits_)
+                commitPendingEdits_();
             pasteIntoTable(chosen);
             return;
         }

@@ -61,6 +61,9 @@ public:
     void pasteIntoTable(const XYTable &table);
     // The selected rows (or all) to the clipboard as tab-separated text.
     void copyTableRows(const XYTable &table);
+    // Finishes the edit still being typed in the window and records it as a step (the window's
+    // commitPendingEdits): a cell's editor open in the table pasted into is finished first.
+    void setPendingEditsCommit(std::function<void()> commit) { commitPendingEdits_ = std::move(commit); }
 
 public Q_SLOTS:
     // Edit > Paste coordinates: into the registered table that has the focus.
@@ -74,6 +77,7 @@ private:
     std::function<void(const QString &)> commit_;
     std::function<void(StatusKind, const QString &)> report_;
     std::vector<XYTable> tables_;
+    std::function<void()> commitPendingEdits_;
 };
 
 } // namespace tarvelo

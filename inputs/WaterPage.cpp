@@ -804,7 +804,7 @@ void WaterPage::onClearTensionCrack() {
 // Generated water line
 
 void WaterPage::onGenerateWaterLine() {
-    services_.focusCanvas();
+    services_.commitPendingEdits();
     const ProjectState &project = document_.state();
     WaterLineSection section;
     section.ground = services_.groundProfile();

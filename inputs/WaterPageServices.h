@@ -33,8 +33,8 @@ public:
     virtual std::vector<std::pair<double, double>> groundProfile() const = 0;
     // A dashed line on the section while the water-line dialog is open; empty clears it.
     virtual void setWaterLinePreview(const std::vector<std::pair<double, double>> &line) = 0;
-    // Takes the focus from the widget that has it (committing a pending edit) and gives it to the canvas.
-    virtual void focusCanvas() = 0;
+    // Finishes an edit still being typed and records it, before a command reads the records.
+    virtual void commitPendingEdits() = 0;
 };
 
 } // namespace tarvelo

@@ -228,6 +228,9 @@ QString PictureExport::pictureExportedLine(const QString &sizeText, const QStrin
 }
 
 void PictureExport::onExportPicture() {
+    // The picture is drawn from the records: a point or a value still being typed is finished first.
+    if (commitPendingEdits_)
+        commitPendingEdits_();
     QDialog *dialog = buildExportPictureDialog();
     const bool accepted = dialog->exec() == QDialog::Accepted;
     const int kind = dialog->findChild<QComboBox *>(QStringLiteral("exportPictureKind"))->currentData().toInt();
@@ -284,6 +287,8 @@ void PictureExport::onExportPicture() {
 }
 
 void PictureExport::onCopyPicture() {
+    if (commitPendingEdits_)
+        commitPendingEdits_();
     const auto [picture, svg] = drawPictures([](SectionPicture &pictures) {
         QImage image = pictures.sectionPicture(nullptr, 0.0, QSizeF(-1.0, -1.0), true);
         return std::make_pair(image, pictures.sectionSvg(QSizeF(-1.0, -1.0), true));

@@ -39,6 +39,9 @@ public:
     // own. Without one (or when it gives none) the pictures are drawn on the canvas given above.
     using CanvasSource = std::function<std::unique_ptr<CaseCanvas>()>;
     void setCanvasSource(CanvasSource source) { canvasSource_ = std::move(source); }
+    // Finishes the edit still being typed in the window and records it as a step (the window's
+    // commitPendingEdits); called before the command reads the document.
+    void setPendingEditsCommit(std::function<void()> commit) { commitPendingEdits_ = std::move(commit); }
     // Where the last picture's paint put its labels and axes, in pixels of the canvas it was drawn
     // on, and that canvas's size.
     const SlopeCanvas::PaintedLayout &lastPictureLayout() const { return lastLayout_; }
@@ -68,6 +71,7 @@ private:
                            double dpi, QString *sizeText, QString *error);
 
     CanvasSource canvasSource_;
+    std::function<void()> commitPendingEdits_;
     SlopeCanvas::PaintedLayout lastLayout_;
     QSize lastCanvasSize_;
     SlopeCanvas *canvas_;

@@ -192,6 +192,9 @@ bool ReportExport::askAboutHiddenResults() {
 }
 
 void ReportExport::onPrintExportReport() {
+    // The report prints the records: a value still being typed is finished, or refused, first.
+    if (commitPendingEdits_)
+        commitPendingEdits_();
     if (!askAboutHiddenResults())
         return;
     std::unique_ptr<QDialog, void (*)(QDialog *)> dialog(contents_->buildReportContentsDialog(),

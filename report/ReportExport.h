@@ -76,6 +76,9 @@ public:
     // True to go on with the report; asks only when results are hidden on the section.
     bool askAboutHiddenResults();
     void setFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
+    // Finishes the edit still being typed in the window and records it as a step (the window's
+    // commitPendingEdits); called before the command reads the document.
+    void setPendingEditsCommit(std::function<void()> commit) { commitPendingEdits_ = std::move(commit); }
 
 public Q_SLOTS:
     void onPrintExportReport();
@@ -95,6 +98,7 @@ private:
     std::function<void()> showResultsOnSection_;
     QWidget *dialogParent_;
     FileChooser chooseFile_;
+    std::function<void()> commitPendingEdits_;
 };
 
 } // namespace tarvelo

@@ -12,6 +12,9 @@ class CaseServices {
 public:
     virtual ~CaseServices() = default;
 
+    // Before a case command reads the open case (a clone, a switch, a rename, a move, a delete, a
+    // comparison): the edit still being typed in a field is finished and recorded as a step.
+    virtual void commitPendingEdits() = 0;
     // Before another case loads: what was going on in the open case ends (exploring the trial
     // circle, with the circle it remembers; a Move / Offset pick).
     virtual void leaveOpenCase() = 0;

@@ -413,6 +413,11 @@ void CasesPanel::refreshCaseList() {
     placeCasesFoldedLabel();
 }
 
+void CasesPanel::commitPendingEdits() {
+    if (services_)
+        services_->commitPendingEdits();
+}
+
 int CasesPanel::caseIndexOfRow(int row) const {
     const QListWidgetItem *item = caseList_->item(row);
     return item ? item->data(Qt::UserRole).toInt() : -1;
@@ -545,6 +550,9 @@ void CasesPanel::showCaseResults(int index, bool announce) {
 }
 
 void CasesPanel::stepCase(int by) {
+    // Ctrl+PgUp and the chip's arrows leave a field being typed in where it is: its typing goes
+    // into the case it was typed in, before that case is stored.
+    commitPendingEdits();
     // Results hidden from the section come back with any step, even one past either end.
     if (services_)
         services_->showResultsOnSection();
@@ -589,6 +597,7 @@ QString CasesPanel::cloneCaseName(const QString &name) const {
 }
 
 void CasesPanel::onCloneCase() {
+    commitPendingEdits(); // the copy holds what the screen shows, a typing finished
     if (!document_->loadingCase())
         document_->captureCurrentCaseState();
     std::vector<AnalysisCase> cases = document_->cases();
@@ -673,6 +682,7 @@ bool CasesPanel::renameCase(int index, const QString &text, QString *error) {
 }
 
 void CasesPanel::onRenameCase() {
+    commitPendingEdits();
     const int open = document_->openCaseIndex();
     if (open < 0 || open >= int(document_->cases().size()))
         return;
@@ -800,6 +810,7 @@ void CasesPanel::onCaseRowsDragged(int from, int to) {
 }
 
 void CasesPanel::moveCase(int from, int to) {
+    commitPendingEdits();
     const int count = int(document_->cases().size());
     if (from < 0 || to < 0 || from >= count || to >= count || from == to)
         return;
@@ -820,6 +831,8 @@ void CasesPanel::onMoveCaseDown() {
 }
 
 void CasesPanel::onDeleteCase() {
+    // A shared value still being typed goes to the case that takes the place: finished first.
+    commitPendingEdits();
     std::vector<AnalysisCase> cases = document_->cases();
     const int open = document_->openCaseIndex();
     if (cases.size() < 2 || open < 0 || open >= int(cases.size()))

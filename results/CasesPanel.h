@@ -214,6 +214,8 @@ private:
     bool caseListViewportEvent(QEvent *event);
     bool renameEditorEvent(QObject *watched, QEvent *event);
     void reportStatus(const char *style, const QString &text);
+    // The edit still being typed is finished and recorded before a command reads the open case.
+    void commitPendingEdits();
 
     ProjectDocument *document_ = nullptr;
     QIcon casesIcon_;

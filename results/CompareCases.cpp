@@ -477,6 +477,7 @@ QDialog *openCompareCasesDialog(QWidget *parent, const std::vector<AnalysisCase>
 // The panel's command
 
 void CasesPanel::onCompareCases() {
+    commitPendingEdits(); // a typing that changes the open case's inputs drops its stale result first
     QWidget *parent = caseList_->window();
     const std::vector<AnalysisCase> &cases = document_->cases();
     const std::vector<ResultRow> rows = compareRowsOf(resultsTable_ ? resultsTable_->table() : nullptr, cases);

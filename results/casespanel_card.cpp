@@ -228,6 +228,7 @@ void CasesPanel::showCasesChipList() {
 }
 
 void CasesPanel::onCasesChipItemChosen(QTreeWidgetItem *item) {
+    commitPendingEdits();
     if (casesChipList_)
         casesChipList_->hide();
     const int row = item && casesChipList_ ? casesChipList_->indexOfTopLevelItem(item) : -1;

@@ -59,7 +59,7 @@ public:
         previews.push_back(line);
         e.canvas.setWaterLinePreview(line);
     }
-    void focusCanvas() override { e.canvas.setFocus(); }
+    void commitPendingEdits() override { e.canvas.setFocus(); }
     // As the window does: the note takes the status line.
     void invalidateCachedResults(const QString &note) override {
         notes << note;

@@ -49,6 +49,7 @@ namespace {
 const QString kMarkupName = QStringLiteral("Seismic <b>&amp; 0.15");
 
 struct FakeServices : tarvelo::CaseServices {
+    void commitPendingEdits() override {}
     void leaveOpenCase() override {}
     void refreshCaseOverlays() override {}
     void updateContourOverlay() override {}

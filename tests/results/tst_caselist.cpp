@@ -48,6 +48,7 @@ QColor foregroundOf(const QListWidgetItem *item) {
 
 // Counts what the list asks of the window.
 struct CountingServices : tarvelo::CaseServices {
+    void commitPendingEdits() override {}
     void leaveOpenCase() override {}
     void refreshCaseOverlays() override {}
     void updateContourOverlay() override {}

@@ -40,6 +40,7 @@ const QString kErrorStyle = QStringLiteral("color: #a00;");
 // Records what the panel asks of the window, and what the screen held when it asked to leave the
 // open case.
 struct FakeServices : tarvelo::CaseServices {
+    void commitPendingEdits() override {}
     void leaveOpenCase() override {
         calls << QStringLiteral("leave");
         if (document)

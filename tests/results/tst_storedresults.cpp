@@ -1,8 +1,8 @@
 // The stored results as the window shows them, with a project document and no window: the rows
 // that leave the results table with a case's result, a result refused because its inputs changed
 // while it ran, and the voiding of the shown result.
-#include "tests/support/named_cases.h"
 #include "../widgets/TestSettings.h"
+#include "tests/support/named_cases.h"
 
 #include "canvas/SlopeCanvas.h"
 #include "document/ProjectDocument.h"
@@ -21,6 +21,7 @@ namespace {
 
 class FakeCaseServices : public tarvelo::CaseServices {
 public:
+    void commitPendingEdits() override {}
     void leaveOpenCase() override {}
     void refreshCaseOverlays() override {}
     void updateContourOverlay() override {}
