@@ -268,6 +268,7 @@ const char *const kGszImperialRefusal =
 
 GszXmlNode gszConvertToVersion8(const GszXmlNode &root, std::vector<std::string> &notes) {
     const std::string version = root.attr("Version", "");
+    // Only the family's name: the version was read whole before the conversion was chosen.
     const std::string family = gszNumber(version).value_or(0) < 10 ? "2018" : "2023";
     const std::string label = "this GeoStudio " + family + " file (version " + version + ")";
 
