@@ -4,6 +4,7 @@
 // std::runtime_error with a sentence for the user; XML and archive refusals begin with "gsz: ".
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -221,11 +222,20 @@ constexpr std::size_t kGszMaxRegionCorners = 200000; // the point references of 
 constexpr std::size_t kGszMaxAnalyses = 1000;
 constexpr std::size_t kGszMaxCaseGeometry = 2000000; // SLOPE/W analyses times (points + region corners)
 
-// Numbers as GeoStudio writes them, read the same in every locale: leading number of the trimmed
-// text, trailing text ignored; empty, unreadable, out-of-range, infinite or NaN text gives fallback.
-double toDouble(const std::string &text, double fallback);
-double toDouble(const std::string &text);
-int toInt(const std::string &text, int fallback);
+// A number as GeoStudio writes it, read the same in every locale: the whole text, white space
+// around it aside, in decimal notation with an optional sign, point and exponent ("12", "-0.5",
+// "1e-3", "1.5E+02"). Everything else is none: a number with more after it ("20abc", "1,5", "2.5 m"),
+// the hexadecimal form (GeoStudio writes none), NaN, an infinity, a value beyond a double, and the
+// empty text, which the reader takes, where GeoStudio writes it, as a value the file does not give.
+// Every number of a GeoStudio file is read through these two, so that none is taken in part or
+// replaced by a default.
+std::optional<double> gszNumber(const std::string &text);
+// The same for a whole number of 32 bits in decimal digits ("12", "-3"); "2.5", "1e2" are none.
+std::optional<int> gszWholeNumber(const std::string &text);
+// The reasons of a refusal that name what held the text and quote it: what + " is \"" + text +
+// "\", not a finite number" (or "not a whole number"), the text shown as a sentence may quote it.
+std::string gszNotANumber(const std::string &what, const std::string &text);
+std::string gszNotAWholeNumber(const std::string &what, const std::string &text);
 
 GszModel gszModelFromXml(const GszXmlNode &root);
 // The refusal of a file in Imperial units, by the 2012 reader and the conversion alike.

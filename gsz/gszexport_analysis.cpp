@@ -3,6 +3,9 @@
 #include "gsz/gszexport_state.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
 
 namespace tarvelo::gszexport {
 
@@ -20,11 +23,78 @@ std::string js(const Json &v, const char *key) {
     return it != v.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
+namespace {
+
+[[noreturn]] void badNumber(const std::string &what, const Json &value, const char *kind) {
+    throw GszExportBadNumber(what + " is " + value.dump() + ", not " + kind);
+}
+
+double finite(const Json &value, const std::string &what) {
+    if (value.is_number()) {
+        const double number = value.get<double>();
+        if (std::isfinite(number))
+            return number;
+    }
+    badNumber(what, value, "a finite number");
+}
+
+int whole(const Json &value, const std::string &what) {
+    if (value.is_number_integer() || value.is_number_unsigned()) {
+        // Compared as the widest type, so that no value wraps before the range is checked.
+        if (value.is_number_unsigned() ? value.get<std::uint64_t>() <= std::uint64_t(INT_MAX)
+                                       : value.get<std::int64_t>() >= INT_MIN && value.get<std::int64_t>() <= INT_MAX)
+            return int(value.get<std::int64_t>());
+    } else if (value.is_number_float()) {
+        const double number = value.get<double>();
+        if (number == std::floor(number) && number >= INT_MIN && number <= INT_MAX)
+            return int(number);
+    }
+    badNumber(what, value, "a whole number");
+}
+
+// Counts and ids were read through the library, which refuses a container that is no object with
+// its own type error; they still are.
+void needObject(const Json &v, const char *key) {
+    if (!v.is_object())
+        (void)v.value(key, 0);
+}
+
+std::string quotedKey(const char *key) {
+    return std::string("\"") + key + "\"";
+}
+
+} // namespace
+
 double jd(const Json &v, const char *key, double fallback) {
     if (!v.is_object())
         return fallback;
     const auto it = v.find(key);
-    return it != v.end() && it->is_number() ? it->get<double>() : fallback;
+    return it == v.end() ? fallback : finite(*it, quotedKey(key));
+}
+
+int ji(const Json &v, const char *key, int fallback) {
+    needObject(v, key);
+    const auto it = v.find(key);
+    return it == v.end() ? fallback : whole(*it, quotedKey(key));
+}
+
+double jdAt(const Json &array, std::size_t i, const char *what) {
+    if (!array.is_array() || i >= array.size())
+        throw GszExportBadNumber(std::string(what) + " has no number " + std::to_string(i + 1));
+    return finite(array[i], std::string(what) + "'s number " + std::to_string(i + 1));
+}
+
+std::vector<int> jints(const Json &v, const char *key) {
+    std::vector<int> out;
+    needObject(v, key);
+    const auto it = v.find(key);
+    if (it == v.end())
+        return out;
+    if (!it->is_array())
+        badNumber(quotedKey(key), *it, "a list of whole numbers");
+    for (const Json &element : *it)
+        out.push_back(whole(element, "an element of " + quotedKey(key)));
+    return out;
 }
 
 std::string paletteColor(unsigned index) {
@@ -35,6 +105,8 @@ std::string paletteColor(unsigned index) {
     return kPalette[index % 12];
 }
 
+// A colour "#rrggbb" whose six digits are all hexadecimal; any other text is no colour of the
+// material's own, which takes the palette's, rather than a colour read from part of it.
 std::string geoColor(const Json &v, unsigned paletteIndex) {
     const std::string color = js(v, "color");
     if (color.size() != 7 || color[0] != '#')
@@ -50,7 +122,7 @@ std::string geoColor(const Json &v, unsigned paletteIndex) {
         else if (ch >= 'A' && ch <= 'F')
             digit = ch - 'A' + 10;
         if (digit < 0)
-            break;
+            return paletteColor(paletteIndex);
         value = value * 16 + unsigned(digit);
     }
     return "RGB=(" + std::to_string((value >> 16) & 0xff) + "," + std::to_string((value >> 8) & 0xff) + "," +
@@ -58,8 +130,8 @@ std::string geoColor(const Json &v, unsigned paletteIndex) {
 }
 
 int CaseWriter::addCornerPoint(const Json &point) {
-    const double x = point.at(0).get<double>();
-    const double y = point.at(1).get<double>();
+    const double x = jdAt(point, 0, "a corner of the kept grid");
+    const double y = jdAt(point, 1, "a corner of the kept grid");
     return addPoint(x, y);
 }
 
@@ -76,14 +148,14 @@ int materialForRegion(ExportState &s, const Json &region, const Json &caseJson, 
         return m.unitWeight == unitWeight && m.cohesion == c && m.phi == phi && m.poreWaterActs == pore;
     };
     std::string name;
-    const int materialId = region.contains("material_id") ? region.at("material_id").get<int>() : 0;
+    const int materialId = ji(region, "material_id", 0);
     if (materialId >= 1) {
         for (const MaterialOut &m : s.materials)
             if (m.id == materialId && same(m))
                 return m.id;
         if (const auto list = caseJson.find("materials"); list != caseJson.end()) {
             for (const Json &m : *list)
-                if (m.value("id", 0) == materialId)
+                if (ji(m, "id", 0) == materialId)
                     name = js(m, "name");
         }
         if (name.empty())
@@ -125,7 +197,7 @@ void CaseWriter::write() {
     search = j.value("search", Json::object());
     uiPrefs = j.value("ui_prefs", Json::object());
     pore = j.value("pore_pressure", Json::object());
-    method = search.value("method", 0);
+    method = ji(search, "method", 0);
 
     if (!s.nonSimpleRegions.empty()) {
         std::string names;
@@ -138,7 +210,7 @@ void CaseWriter::write() {
     for (const auto &[where, what] : s.spikeNotes)
         note(what, where, "none");
 
-    if (pore.value("mode", 0) == 2) {
+    if (ji(pore, "mode", 0) == 2) {
         refuse(pore.value("ru_layers", false) ? "ru by soil layer: pore pressure as ru is not written"
                                               : "ru: pore pressure as ru is not written");
         return;
@@ -172,7 +244,7 @@ void CaseWriter::write() {
     std::size_t i = 0;
     for (const Json &region : caseRegions) {
         ++i;
-        if (region.value("material_id", -1) == -2)
+        if (ji(region, "material_id", -1) == -2)
             continue;
         const int m = materialForRegion(s, region, j, s.regions[i - 1].id);
         if (std::find(usedMaterials.begin(), usedMaterials.end(), m) == usedMaterials.end())
@@ -220,7 +292,7 @@ void CaseWriter::write() {
                  ") is not written; GeoStudio takes its own, which leaves the Morgenstern-Price factor of safety "
                  "unchanged",
              "moment axis", "none");
-    const int slices = j.value("trial_circle", Json::object()).value("n_slices", 30);
+    const int slices = ji(j.value("trial_circle", Json::object()), "n_slices", 30);
     if (slices != 30)
         note("the number of slices (" + std::to_string(slices) +
                  ") has no place in a 2012 file; GeoStudio uses its own (30)",

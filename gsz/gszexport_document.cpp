@@ -222,10 +222,6 @@ const char *const kBCs[8] = {
     R"x(<BC ID="8" Name="Zero Rotation" Color="RGB=(192,0,0)" Rotation="Constant(InputParam=Time,Value=0,BType=Rotation)" />)x",
 };
 
-int jint(const Json &v, const char *key) {
-    return v.value(key, 0);
-}
-
 // The shared section and the project's materials, from the first case.
 void readSection(ExportState &s, const Json &first) {
     const char *noPoints = "The section has no points to export.";
@@ -238,14 +234,14 @@ void readSection(ExportState &s, const Json &first) {
     if (points == geometry->end() || points->empty())
         throw std::runtime_error(noPoints);
     for (const Json &p : *points) {
-        Pt pt{jint(p, "id"), jd(p, "x"), jd(p, "y")};
+        Pt pt{ji(p, "id", 0), jd(p, "x"), jd(p, "y")};
         s.points.push_back(pt);
         s.pointNumber[pt.id] = int(s.points.size());
         s.coordinates[pt.id] = {pt.x, pt.y};
     }
     if (const auto regions = geometry->find("regions"); regions != geometry->end()) {
         for (const Json &r : *regions)
-            s.regions.push_back(SharedRegion{jint(r, "id"), r.value("point_ids", std::vector<int>{})});
+            s.regions.push_back(SharedRegion{ji(r, "id", 0), jints(r, "point_ids")});
     }
     for (SharedRegion &region : s.regions) {
         const std::string name = "region " + std::to_string(region.id);
@@ -292,7 +288,7 @@ void readSection(ExportState &s, const Json &first) {
     std::map<int, const Json *> byId;
     if (const auto materials = first.find("materials"); materials != first.end()) {
         for (const Json &m : *materials)
-            byId[jint(m, "id")] = &m;
+            byId[ji(m, "id", 0)] = &m;
     }
     if (!byId.empty())
         s.nextMaterialId = std::max(1, byId.rbegin()->first + 1);
@@ -560,10 +556,26 @@ GszExportResult gszExportXml(const std::vector<GszExportCase> &cases, const std:
         parsed.push_back(Json::parse(c.projectJson));
 
     ExportState s;
-    readSection(s, parsed.front());
+    try {
+        readSection(s, parsed.front());
+    } catch (const GszExportBadNumber &bad) {
+        throw std::runtime_error(std::string("The section cannot be exported: its ") + bad.what() + ".");
+    }
     for (std::size_t i = 0; i < cases.size(); ++i) {
+        // A case with a number that is none is refused whole: what its writing added so far to the
+        // shared materials and notes is taken back first.
+        const std::vector<MaterialOut> materials = s.materials;
+        const int nextMaterialId = s.nextMaterialId;
+        const Notes notes = s.notes;
         CaseWriter writer(s, cases[i], parsed[i]);
-        writer.write();
+        try {
+            writer.write();
+        } catch (const GszExportBadNumber &bad) {
+            s.materials = materials;
+            s.nextMaterialId = nextMaterialId;
+            s.notes = notes;
+            writer.refuse(std::string("its ") + bad.what());
+        }
     }
     if (s.analyses.empty())
         throw GszExportFailure("No case could be written (see the notes).", std::move(s.notes.list));

@@ -4,10 +4,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace tarvelo::gszexport {
 
 namespace {
+
+// The values the window derives for the case are written as they are, where one that is not finite
+// would be written as 0: the case is refused instead.
+void needFinite(std::initializer_list<double> values, const char *what) {
+    for (const double v : values)
+        if (!std::isfinite(v))
+            throw GszExportBadNumber(std::string(what) + ", as derived for the section, is not a finite number");
+}
 
 // More than one array element or object member.
 bool holdsSeveral(const Json &v) {
@@ -51,10 +60,13 @@ void CaseWriter::writeSearchWaterAndLoads() {
             rur = addCornerPoint(kept.at("r_ur"));
             rll = addCornerPoint(kept.at("r_ll"));
             rlr = addCornerPoint(kept.at("r_lr"));
-            xInc = kept.value("x_inc", 10);
-            yInc = kept.value("y_inc", 10);
-            rInc = kept.value("r_inc", 10);
+            xInc = ji(kept, "x_inc", 10);
+            yInc = ji(kept, "y_inc", 10);
+            rInc = ji(kept, "r_inc", 10);
         } else {
+            needFinite({c.gridXMin, c.gridXMax, c.gridYMin, c.gridYMax, c.radiusYTop, c.radiusYBottom, c.sectionXMin,
+                        c.sectionXMax},
+                       "search grid or radius range");
             ul = addPoint(c.gridXMin, c.gridYMax);
             ll = addPoint(c.gridXMin, c.gridYMin);
             lr = addPoint(c.gridXMax, c.gridYMin);
@@ -88,6 +100,7 @@ void CaseWriter::writeSearchWaterAndLoads() {
     // Entry and exit.
     if (method == 1) {
         const auto &r = c.entryExitRanges;
+        needFinite({r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7]}, "entry or exit range");
         const auto corner = [](const char *name, double x, double y) {
             return std::string("<") + name + attr("X", num(x)) + attr("Y", num(y)) + " />";
         };
@@ -111,6 +124,7 @@ void CaseWriter::writeSearchWaterAndLoads() {
              "may differ");
 
     // Slip limit.
+    needFinite({c.sectionXMin, c.sectionXMax}, "x range of the section");
     double left = c.sectionXMin;
     double right = c.sectionXMax;
     if (jb(uiPrefs, "slip_limits_enabled", false) &&
@@ -123,7 +137,7 @@ void CaseWriter::writeSearchWaterAndLoads() {
              attr("XRight", num(right)) + attr("YRight", num(s.groundAt(right).value_or(s.yMax))) + " />");
 
     // Water.
-    const int mode = pore.value("mode", 0);
+    const int mode = ji(pore, "mode", 0);
     const Json table = j.value("water_table_points", Json::array());
     if (mode == 1 && !holdsSeveral(table)) {
         note("the water table has fewer than 2 points; written as no water", "water table", "none");

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <stdexcept>
 
 namespace slope_stability {
 class RegionGeometry;
@@ -14,11 +15,27 @@ namespace tarvelo::gszexport {
 
 using Json = nlohmann::json;
 
-// Typed reads that never throw: a missing key, a container that is no object or a value of
-// another type gives the default.
+// A number of a case's project JSON that is none: null (the form a number that was not finite
+// takes), a text, a fraction where a count is read. The case is not written, or no file at all when
+// the number is the section's; the message names the key and quotes the value.
+class GszExportBadNumber : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Typed reads. A missing key gives the default, and so does a container that is no object for jb,
+// js and jd (ji and jints raise the library's type error there); a flag or a text of another type
+// gives the default too, but a number is taken whole or not at all: any other value where a number
+// is read throws GszExportBadNumber.
 bool jb(const Json &v, const char *key, bool fallback);
 std::string js(const Json &v, const char *key);
 double jd(const Json &v, const char *key, double fallback = 0);
+// A count or an id: a whole number within 32 bits (2.0 counts as 2, 2.5 is none).
+int ji(const Json &v, const char *key, int fallback);
+// The element at i of an array, a number; none, or no such element, throws GszExportBadNumber.
+double jdAt(const Json &array, std::size_t i, const char *what);
+// The counts or ids of the array under key; empty when the key is missing.
+std::vector<int> jints(const Json &v, const char *key);
 std::string geoColor(const Json &v, unsigned paletteIndex);
 std::string paletteColor(unsigned index);
 

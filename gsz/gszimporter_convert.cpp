@@ -3,8 +3,8 @@
 #include "gsz/gszimporter_convert.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+#include <optional>
 
 namespace tarvelo {
 namespace gszconvert {
@@ -138,25 +138,6 @@ namespace {
 
 using namespace gszconvert;
 
-// One piece of a transformation matrix, read as strtod would but in every locale alike.
-bool readPiece(const std::string &piece, double &value) {
-    std::size_t i = 0;
-    while (i < piece.size() && std::isspace(static_cast<unsigned char>(piece[i])))
-        ++i;
-    if (i < piece.size() && piece[i] == '+' && i + 1 < piece.size() && piece[i + 1] != '-' && piece[i + 1] != '+')
-        ++i;
-    const char *first = piece.data() + i;
-    const char *last = piece.data() + piece.size();
-    const auto result = std::from_chars(first, last, value);
-    if (result.ec != std::errc() || result.ptr == first)
-        return false;
-    for (const char *p = result.ptr; p != last; ++p) {
-        if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n')
-            return false;
-    }
-    return true;
-}
-
 bool isIdentity(const std::string &text) {
     std::vector<std::string> pieces;
     std::size_t start = 0;
@@ -170,11 +151,9 @@ bool isIdentity(const std::string &text) {
     if (pieces.size() != 16)
         return false;
     for (std::size_t i = 0; i < 16; ++i) {
-        double v = 0;
-        if (!readPiece(pieces[i], v))
-            return false;
+        const std::optional<double> v = gszNumber(pieces[i]);
         const double want = (i % 5 == 0) ? 1.0 : 0.0;
-        if (!(std::abs(v - want) <= 1e-12))
+        if (!v || !(std::abs(*v - want) <= 1e-12))
             return false;
     }
     return true;
@@ -236,12 +215,8 @@ bool isPointList(const std::string &text) {
         const std::size_t comma = text.find(',', start);
         const std::string piece =
             trim(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (!piece.empty()) {
-            int value = 0;
-            const auto r = std::from_chars(piece.data(), piece.data() + piece.size(), value);
-            if (r.ec != std::errc() || r.ptr != piece.data() + piece.size())
-                return false;
-        }
+        if (!piece.empty() && !gszWholeNumber(piece))
+            return false;
         if (comma == std::string::npos)
             return true;
         start = comma + 1;
@@ -293,7 +268,8 @@ const char *const kGszImperialRefusal =
 
 GszXmlNode gszConvertToVersion8(const GszXmlNode &root, std::vector<std::string> &notes) {
     const std::string version = root.attr("Version", "");
-    const std::string family = toDouble(version, 0.0) < 10 ? "2018" : "2023";
+    // Only the family's name: the version was read whole before the conversion was chosen.
+    const std::string family = gszNumber(version).value_or(0) < 10 ? "2018" : "2023";
     const std::string label = "this GeoStudio " + family + " file (version " + version + ")";
 
     if (const GszXmlNode *eng = root.find("Coordinates/EngCoords")) {
@@ -393,10 +369,20 @@ GszXmlNode gszConvertToVersion8(const GszXmlNode &root, std::vector<std::string>
             for (const GszXmlNode *m : materials->all("Material")) {
                 GszXmlNode converted;
                 Unusable why;
-                if (convertMaterial(*m, converted, why, leftOut))
+                if (convertMaterial(*m, converted, why, leftOut)) {
                     copy.children.push_back(std::move(converted));
-                else
-                    unusable[toInt(m->childText("ID", ""), 0)] = why;
+                    continue;
+                }
+                // The ID of a material kept in the tree is read there; this one is read here, as
+                // whole as there, since regions are refused by it.
+                const std::string id = m->childText("ID", "");
+                const std::optional<int> number = id.empty() ? 0 : gszWholeNumber(id);
+                if (!number)
+                    throw std::runtime_error(
+                        "This file is not imported: " +
+                        gszNotAWholeNumber("the ID of material \"" + m->childText("Name", "") + "\"", id) +
+                        ", so the regions of it cannot be told.");
+                unusable[*number] = why;
             }
             out.children.push_back(std::move(copy));
         }
@@ -461,7 +447,9 @@ GszXmlNode gszConvertToVersion8(const GszXmlNode &root, std::vector<std::string>
                 }
                 newContext.children.push_back(std::move(uses));
                 for (const auto &pair : assigned) {
-                    const auto bad = unusable.find(toInt(pair.second, 0));
+                    // A material reference that is no number refuses the analysis where it is read.
+                    const std::optional<int> material = gszWholeNumber(pair.second);
+                    const auto bad = material ? unusable.find(*material) : unusable.end();
                     if (bad == unusable.end())
                         continue;
                     const std::string why =

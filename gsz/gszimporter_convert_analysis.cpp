@@ -4,6 +4,8 @@
 #include "gsz/gszimporter_convert.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace tarvelo::gszconvert {
 
@@ -13,25 +15,42 @@ bool listed(const Names &names, const std::string &value) {
     return std::find(names.begin(), names.end(), value) != names.end();
 }
 
+// A number of the library's entry, taken whole; none when the entry has no such element or leaves
+// it empty, and a refusal of the analysis for any other text.
+std::optional<double> libraryNumber(const GszXmlNode *value, const std::string &subject) {
+    if (!value || value->text.empty())
+        return std::nullopt;
+    const std::optional<double> number = gszNumber(value->text);
+    if (!number)
+        throw GszNotCarried(gszNotANumber(subject + " <" + value->name + ">", value->text));
+    return number;
+}
+
 // A reduction factor of an anchor that is not F-of-S dependent divides the value it applies to, as
 // SLOPE/W applies it; the quotient is carried, and the sum is returned for the note ("2000 / 2 =
 // 1000 kN"). A factor of 1 changes nothing. SLOPE/W does not combine these factors with F-of-S
-// dependence; such a pair is refused.
+// dependence; such a pair is refused, and so is a factor that is empty or not above 0.
 std::string foldReduction(const GszXmlNode &entry, const char *factorName, const char *valueName, const char *attr,
                           const char *unit, bool dependent, const std::string &subject, GszXmlNode &r) {
     const GszXmlNode *factor = entry.child(factorName);
-    if (!factor || toDouble(factor->text, 0.0) == 1.0)
+    if (!factor)
         return {};
-    const double f = toDouble(factor->text, 0.0);
+    const double f = libraryNumber(factor, subject).value_or(0);
+    if (f == 1.0)
+        return {};
     if (dependent)
         throw GszNotCarried(subject + " is F-of-S dependent and has <" + std::string(factorName) + "> " + factor->text +
                             ", a pair that the 2012 layout has no form for");
     if (!(f > 0))
         throw GszUnseen(subject + " <" + std::string(factorName) + "> is \"" + factor->text + "\"");
     const GszXmlNode *value = entry.child(valueName);
-    if (!value)
+    const std::optional<double> given = libraryNumber(value, subject);
+    if (!given)
         return {};
-    const double v = toDouble(value->text, 0.0) / f;
+    const double v = *given / f;
+    if (!std::isfinite(v))
+        throw GszNotCarried(subject + " <" + std::string(valueName) + "> " + value->text + " divided by <" +
+                            factorName + "> " + factor->text + " is not a finite number");
     r.attrs[attr] = jnum(v);
     return value->text + " / " + factor->text + " = " + jnum(v) + " " + unit;
 }
@@ -396,9 +415,11 @@ void convertAnalysis(const GszXmlNode &analysis, const GszXmlNode &stabilityItem
         // The number of parts each range is divided in: a count, carried as the 2012 reader reads it.
         for (const char *inc : {"LeftInc", "RightInc"}) {
             if (const GszXmlNode *c = ee->child(inc)) {
-                if (c->text.empty() || toInt(c->text, -1) < 0 ||
-                    c->text.find_first_not_of("0123456789") != std::string::npos)
+                const std::optional<int> count = gszWholeNumber(c->text);
+                if (c->text.empty() || (count && *count < 0))
                     throw GszUnseen(subject + " <" + inc + "> is \"" + c->text + "\"");
+                if (!count)
+                    throw GszNotCarried(gszNotAWholeNumber(subject + " <" + inc + ">", c->text));
                 copy.children.push_back(*c);
             }
         }

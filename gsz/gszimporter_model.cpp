@@ -1,6 +1,8 @@
 // The GeoStudio 2012 model as the file states it: points, regions, materials, analyses with their
-// region materials, and each analysis's slope item. Lenient by design: what is missing takes its
-// default, and what cannot be carried over becomes a note.
+// region materials, and each analysis's slope item. What is missing takes its default and what
+// cannot be carried over becomes a note, but a number the file gives is taken whole or not at all:
+// one that is no number leaves out the material or analysis it belongs to, or refuses the file
+// when the whole file depends on it.
 #include "gsz/GszImporter.h"
 
 #include "engine/coordinate_limit.h"
@@ -8,31 +10,28 @@
 
 #include <charconv>
 #include <cmath>
+#include <map>
+#include <optional>
 #include <stdexcept>
 
 namespace tarvelo {
 namespace {
 
-// Everything below reads numbers through these two, never through the C locale: the window layer
-// takes LC_NUMERIC from the desktop, where strtod would read "2.5" as 2.
-bool leadingSign(const std::string &t, std::size_t &i, bool &negative) {
-    negative = false;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
-        negative = t[i] == '-';
-        ++i;
-        // A second sign reads as no number at all.
-        if (i < t.size() && (t[i] == '+' || t[i] == '-'))
-            return false;
-    }
-    return true;
-}
-
-bool isHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
 }
 
 std::string quoted(const std::string &s) {
     return "\"" + s + "\"";
+}
+
+// A text of the file as a sentence quotes it: control bytes, which would end or garble the sentence,
+// become '?', and a long text is cut.
+std::string shown(const std::string &text) {
+    std::string out;
+    for (const char c : text.substr(0, 40))
+        out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
+    return text.size() > 40 ? out + "..." : out;
 }
 
 [[noreturn]] void tooLarge(const std::string &found, const std::string &most) {
@@ -42,45 +41,50 @@ std::string quoted(const std::string &s) {
 
 } // namespace
 
-double toDouble(const std::string &text, double fallback) {
+// Read through from_chars, never through the C locale: the window layer takes LC_NUMERIC from the
+// desktop, where strtod would read "2.5" as 2.
+std::optional<double> gszNumber(const std::string &text) {
     const std::string t = trim(text);
-    std::size_t i = 0;
+    const char *first = t.data();
+    const char *last = first + t.size();
     bool negative = false;
-    if (t.empty() || !leadingSign(t, i, negative))
-        return fallback;
-    const char *first = t.data() + i;
-    const char *last = t.data() + t.size();
-    auto format = std::chars_format::general;
-    // The hexadecimal form 0x1.8p1 counts, as it does for strtod; "0x" without a digit reads as 0.
-    if (last - first > 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X') &&
-        (isHexDigit(first[2]) || (first[2] == '.' && last - first > 3 && isHexDigit(first[3])))) {
-        first += 2;
-        format = std::chars_format::hex;
+    if (first != last && (*first == '+' || *first == '-')) {
+        negative = *first == '-';
+        ++first;
     }
+    // from_chars takes no sign of its own here, and would take "inf" and "nan" as numbers.
+    if (first == last || !(isDigit(*first) || *first == '.'))
+        return std::nullopt;
     double value = 0;
-    const auto result = std::from_chars(first, last, value, format);
-    if (result.ec != std::errc() || !std::isfinite(value))
-        return fallback;
+    const auto read = std::from_chars(first, last, value);
+    if (read.ec != std::errc() || read.ptr != last || !std::isfinite(value))
+        return std::nullopt;
     return negative ? -value : value;
 }
 
-double toDouble(const std::string &text) {
-    return toDouble(text, 0.0);
+std::optional<int> gszWholeNumber(const std::string &text) {
+    const std::string t = trim(text);
+    if (t.empty())
+        return std::nullopt;
+    // One sign before the digits; from_chars takes a minus sign but no plus.
+    const char *first = t.data() + (t.front() == '+' ? 1 : 0);
+    const char *last = t.data() + t.size();
+    const char *digits = t.data() + (t.front() == '+' || t.front() == '-' ? 1 : 0);
+    if (digits == last || !isDigit(*digits))
+        return std::nullopt;
+    int value = 0;
+    const auto read = std::from_chars(first, last, value, 10);
+    if (read.ec != std::errc() || read.ptr != last)
+        return std::nullopt;
+    return value;
 }
 
-int toInt(const std::string &text, int fallback) {
-    const std::string t = trim(text);
-    std::size_t i = 0;
-    bool negative = false;
-    if (t.empty() || !leadingSign(t, i, negative))
-        return fallback;
-    // The sign is put back in front of the digits so that the most negative value reads too.
-    const std::string digits = (negative ? "-" : "") + t.substr(i);
-    int value = 0;
-    const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value, 10);
-    if (result.ec != std::errc())
-        return fallback;
-    return value;
+std::string gszNotANumber(const std::string &what, const std::string &text) {
+    return what + " is " + quoted(shown(text)) + ", not a finite number";
+}
+
+std::string gszNotAWholeNumber(const std::string &what, const std::string &text) {
+    return what + " is " + quoted(shown(text)) + ", not a whole number";
 }
 
 const GszMaterial *GszModel::material(int id) const {
@@ -92,68 +96,126 @@ const GszMaterial *GszModel::material(int id) const {
 
 namespace {
 
-int intAttr(const GszXmlNode &n, const char *key) {
-    return toInt(n.attr(key, ""), 0);
+// A number of a material or an analysis that is no number: the material or the analysis is not
+// imported, and its note quotes the text and names where it stood.
+struct BadNumber {
+    std::string reason;
+};
+
+// The numbers of an element's attributes and children. An absent attribute or child keeps the
+// default the caller gives, and so does one without a value in GeoStudio's own forms: an empty
+// text (its 2012 files write <Seismic Horizontal="" Vertical=""/> where there is no seismic load,
+// its 2023 files Angle1="" on a grid) and <UnitWeight Missing="true"/>. Any other text is taken
+// whole, or throws BadNumber naming `where` (the element as a note names it, "SlipSurfaceLimit"),
+// the attribute or child, and the text.
+double number(const GszXmlNode &e, const char *key, double absent, const std::string &where) {
+    const auto it = e.attrs.find(key);
+    if (it == e.attrs.end() || trim(it->second).empty())
+        return absent;
+    if (const std::optional<double> value = gszNumber(it->second))
+        return *value;
+    throw BadNumber{gszNotANumber(where + " " + key, it->second)};
 }
-double numAttr(const GszXmlNode &n, const char *key) {
-    return toDouble(n.attr(key, ""));
+
+int whole(const GszXmlNode &e, const char *key, int absent, const std::string &where) {
+    const auto it = e.attrs.find(key);
+    if (it == e.attrs.end() || trim(it->second).empty())
+        return absent;
+    if (const std::optional<int> value = gszWholeNumber(it->second))
+        return *value;
+    throw BadNumber{gszNotAWholeNumber(where + " " + key, it->second)};
 }
-int intText(const GszXmlNode &n, const char *name) {
-    return toInt(n.childText(name, ""), 0);
+
+// A missing value in GeoStudio's own words, <UnitWeight Missing="true"/>.
+bool missing(const GszXmlNode *c) {
+    return c && c->text.empty() && c->attr("Missing", "") == "true";
 }
-double numText(const GszXmlNode &n, const char *name) {
-    return toDouble(n.childText(name, ""));
+
+// The child of that name when it holds a value, else null.
+const GszXmlNode *given(const GszXmlNode &parent, const char *name) {
+    const GszXmlNode *c = parent.child(name);
+    return missing(c) ? nullptr : c;
 }
+
+std::string childPlace(const std::string &where, const char *name) {
+    return where.empty() ? std::string(name) : where + " " + name;
+}
+
+double numberText(const GszXmlNode &parent, const char *name, double absent, const std::string &where) {
+    const GszXmlNode *c = given(parent, name);
+    if (!c || c->text.empty())
+        return absent;
+    if (const std::optional<double> value = gszNumber(c->text))
+        return *value;
+    throw BadNumber{gszNotANumber(childPlace(where, name), c->text)};
+}
+
+int wholeText(const GszXmlNode &parent, const char *name, int absent, const std::string &where) {
+    const GszXmlNode *c = given(parent, name);
+    if (!c || c->text.empty())
+        return absent;
+    if (const std::optional<int> value = gszWholeNumber(c->text))
+        return *value;
+    throw BadNumber{gszNotAWholeNumber(childPlace(where, name), c->text)};
+}
+
 bool hasAttr(const GszXmlNode &n, const char *key) {
     return n.attrs.count(key) != 0;
+}
+
+// A number the whole file depends on that is no number: nothing of the file is imported.
+[[noreturn]] void refuseFile(const std::string &reason, const char *consequence) {
+    throw std::runtime_error("This file is not imported: " + reason + ", so " + consequence + ".");
+}
+
+// A whole number of a child that the whole file depends on (an ID, the analysis an item belongs to).
+int fileWhole(const GszXmlNode &parent, const char *name, const std::string &what, const char *consequence) {
+    try {
+        return wholeText(parent, name, 0, "");
+    } catch (const BadNumber &) {
+        refuseFile(gszNotAWholeNumber(what, parent.child(name)->text), consequence);
+    }
 }
 
 // The largest coordinate a point may have, as a typed one: beyond it the section's arithmetic loses
 // the centimetres a slope is drawn in, and an infinite or unreadable one would move the point.
 constexpr double kMaxCoordinate = slope_stability::kCoordinateLimit;
 
-// A text of the file as a sentence quotes it: control bytes, which would end or garble the sentence,
-// become '?', and a long text is cut.
-std::string shown(const std::string &text) {
-    std::string out;
-    for (const char c : text.substr(0, 40))
-        out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
-    return text.size() > 40 ? out + "..." : out;
-}
-
-// A point's coordinate: absent or empty is 0 (GeoStudio leaves out a zero); anything that is not a
-// finite number within the limit refuses the file, naming the point.
+// A point's coordinate: absent or empty is 0 (GeoStudio leaves out a zero); any other text that is
+// not a finite number within the limit refuses the file, naming the point.
 double coordinate(const GszXmlNode &p, const char *axis, const std::string &point) {
-    const std::string raw = p.attr(axis, "");
-    const std::string text = trim(raw);
-    if (text.empty())
+    const auto it = p.attrs.find(axis);
+    if (it == p.attrs.end() || trim(it->second).empty())
         return 0;
-    std::size_t i = 0;
-    bool negative = false;
-    double value = 0;
-    bool read = leadingSign(text, i, negative);
-    if (read) {
-        const auto r = std::from_chars(text.data() + i, text.data() + text.size(), value);
-        read = r.ec == std::errc() && r.ptr != text.data() + i;
-    }
-    if (!read || !std::isfinite(value) || std::abs(value) > kMaxCoordinate)
-        throw std::runtime_error("This file is not imported: " + point + " has " + axis + " = \"" + shown(raw) +
+    const std::optional<double> value = gszNumber(it->second);
+    if (!value || std::abs(*value) > kMaxCoordinate)
+        throw std::runtime_error("This file is not imported: " + point + " has " + axis + " = \"" + shown(it->second) +
                                  "\", and a coordinate must be a number within ±10000000 m, so the point cannot "
                                  "be placed where the file puts it.");
-    return negative ? -value : value;
+    return *value;
 }
 
-// The point numbers of a line: the texts of its DataPoints/DataPoint children, unreadable ones as 0.
-std::vector<int> pointRefs(const GszXmlNode *line) {
+// The point numbers of a line: the texts of its DataPoints/DataPoint children, each a whole number.
+std::vector<int> pointRefs(const GszXmlNode *line, const std::string &where) {
     std::vector<int> numbers;
     if (!line)
         return numbers;
     const GszXmlNode *dataPoints = line->child("DataPoints");
     if (!dataPoints)
         return numbers;
-    for (const GszXmlNode *p : dataPoints->all("DataPoint"))
-        numbers.push_back(toInt(p->text, 0));
+    for (const GszXmlNode *p : dataPoints->all("DataPoint")) {
+        // An empty one is GeoStudio's 0 in a list (<LambdaValues_ /> between -0.2 and 0.2).
+        const std::optional<int> number = p->text.empty() ? 0 : gszWholeNumber(p->text);
+        if (!number)
+            throw BadNumber{gszNotAWholeNumber(childPlace(where, "DataPoint"), p->text)};
+        numbers.push_back(*number);
+    }
     return numbers;
+}
+
+// An element of a list as a note names it: its name and, when it has one, its ID as the file gives it.
+std::string named(const char *element, const std::string &id) {
+    return id.empty() ? std::string(element) : std::string(element) + " " + shown(id);
 }
 
 constexpr const char *kHandled[] = {"DataPoints",        "TensionCrack",     "SlipSurfaceGrid",
@@ -169,54 +231,66 @@ bool handled(const std::string &name) {
     return false;
 }
 
-void readBlockGrid(const GszXmlNode &g, GszBlockGrid &grid) {
+void readBlockGrid(const GszXmlNode &g, GszBlockGrid &grid, const std::string &where) {
     grid.present = true;
-    grid.pointUL = intAttr(g, "PointUL");
-    grid.pointLL = intAttr(g, "PointLL");
-    grid.pointLR = intAttr(g, "PointLR");
-    grid.numXInc = intAttr(g, "NumXInc");
-    grid.numYInc = intAttr(g, "NumYInc");
+    grid.pointUL = whole(g, "PointUL", 0, where);
+    grid.pointLL = whole(g, "PointLL", 0, where);
+    grid.pointLR = whole(g, "PointLR", 0, where);
+    grid.numXInc = whole(g, "NumXInc", 0, where);
+    grid.numYInc = whole(g, "NumYInc", 0, where);
     grid.hasAngle1 = hasAttr(g, "Angle1");
     grid.hasAngle2 = hasAttr(g, "Angle2");
     grid.hasNumAngleDiv = hasAttr(g, "NumAngleDiv");
-    if (grid.hasAngle1)
-        grid.angle1 = numAttr(g, "Angle1");
-    if (grid.hasAngle2)
-        grid.angle2 = numAttr(g, "Angle2");
-    if (grid.hasNumAngleDiv)
-        grid.numAngleDiv = intAttr(g, "NumAngleDiv");
+    grid.angle1 = number(g, "Angle1", grid.angle1, where);
+    grid.angle2 = number(g, "Angle2", grid.angle2, where);
+    grid.numAngleDiv = whole(g, "NumAngleDiv", grid.numAngleDiv, where);
 }
 
 GszReinforcement readReinforcement(const GszXmlNode &r) {
+    const std::string where = named("Reinforcement", r.attr("ID", ""));
     GszReinforcement out;
-    out.id = intAttr(r, "ID");
-    out.pointNum1 = intAttr(r, "PointNum1");
-    out.pointNum2 = intAttr(r, "PointNum2");
+    out.id = whole(r, "ID", 0, "Reinforcement");
+    out.pointNum1 = whole(r, "PointNum1", 0, where);
+    out.pointNum2 = whole(r, "PointNum2", 0, where);
     out.type = r.attr("Type", "");
     out.loadDistribution = r.attr("LoadDistribution", "");
-    out.bondDiameter = numAttr(r, "BondDiameter");
-    out.bondSkinFriction = numAttr(r, "BondSkinFriction");
-    out.bondLength = numAttr(r, "BondLength");
-    out.reinfCapacity = numAttr(r, "ReinfCapacity");
-    out.shearCapacity = numAttr(r, "ShearCapacity");
-    out.spacing = toDouble(r.attr("Spacing", ""), 1.0);
+    out.bondDiameter = number(r, "BondDiameter", 0, where);
+    out.bondSkinFriction = number(r, "BondSkinFriction", 0, where);
+    out.bondLength = number(r, "BondLength", 0, where);
+    out.reinfCapacity = number(r, "ReinfCapacity", 0, where);
+    out.shearCapacity = number(r, "ShearCapacity", 0, where);
+    out.spacing = number(r, "Spacing", 1, where);
     if (out.spacing <= 0)
         out.spacing = 1;
-    out.interfaceFactor = toDouble(r.attr("InterfaceFactor", ""), 1.0);
-    out.shearFofS = toDouble(r.attr("ShearFofS", ""), 1.0);
+    out.interfaceFactor = number(r, "InterfaceFactor", 1, where);
+    out.shearFofS = number(r, "ShearFofS", 1, where);
     if (hasAttr(r, "FofSDependent")) {
         out.hasFofSDependent = true;
         out.fofSDependent = trim(r.attr("FofSDependent", "")) == "true";
     }
     if (hasAttr(r, "ForceOrientation")) {
         out.hasForceOrientation = true;
-        out.forceOrientation = numAttr(r, "ForceOrientation");
+        out.forceOrientation = number(r, "ForceOrientation", 0, where);
     }
     return out;
 }
 
-void readSlopeItem(const GszXmlNode &item, std::map<int, GszAnalysis> &analyses, std::vector<std::string> &notes) {
-    const auto found = analyses.find(intText(item, "AnalysisID"));
+// What the reading of a model keeps beside it: the notes of each analysis's slope items, which go
+// with the analysis when it is not imported, and why an analysis or a material is not imported.
+struct Reading {
+    std::vector<std::pair<int, std::string>> slopeItemNotes; // (analysis id, note) in file order
+    std::map<int, std::string> refusedAnalyses;              // by id: the first number that is none
+    std::vector<std::string> refusedMaterials;               // by position in the model; empty when read
+
+    void refuseAnalysis(int id, const std::string &reason) { refusedAnalyses.emplace(id, reason); }
+};
+
+// Reads one slope item into its analysis. A number of it that is no number refuses the analysis,
+// and the item's notes are dropped; a point's coordinate that is none refuses the file.
+void readSlopeItem(const GszXmlNode &item, std::map<int, GszAnalysis> &analyses, Reading &reading) {
+    const int analysisId = fileWhole(item, "AnalysisID", "a SlopeItem's AnalysisID",
+                                     "the analysis its points, loads and search belong to cannot be told");
+    const auto found = analyses.find(analysisId);
     if (found == analyses.end())
         return;
     const GszXmlNode *entry = item.child("Entry");
@@ -224,138 +298,153 @@ void readSlopeItem(const GszXmlNode &item, std::map<int, GszAnalysis> &analyses,
         return;
     GszAnalysis &a = found->second;
     const std::string who = "analysis " + quoted(a.name);
+    std::vector<std::string> notes;
 
-    if (const GszXmlNode *e = entry->child("DataPoints")) {
-        for (const GszXmlNode *p : e->all("DataPoint")) {
-            if (!hasAttr(*p, "Number"))
-                continue;
-            GszPoint point;
-            point.id = intAttr(*p, "Number");
-            const std::string name = "point " + shown(p->attr("Number", "")) + " of " + shown(who);
-            point.x = coordinate(*p, "X", name);
-            point.y = coordinate(*p, "Y", name);
-            a.points[point.id] = point;
-        }
-    }
-    if (const GszXmlNode *e = entry->child("PiezometricLines")) {
-        for (const GszXmlNode *line : e->all("PiezometricLine"))
-            a.piezometricLines.push_back(GszWaterLine{intText(*line, "ID"), pointRefs(line)});
-    }
-    if (const GszXmlNode *e = entry->child("PressureLines")) {
-        for (const GszXmlNode *line : e->all("PressureLine"))
-            a.pressureLines.push_back(GszSurcharge{intText(*line, "ID"), pointRefs(line), numText(*line, "Pressure")});
-    }
-    if (const GszXmlNode *e = entry->child("LineLoadPoints")) {
-        for (const GszXmlNode *p : e->all("LineLoadPoint")) {
-            GszLineLoad load;
-            load.pointId = intText(*p, "ID");
-            if (const GszXmlNode *l = p->child("LineLoad")) {
-                load.magnitude = numAttr(*l, "Value");
-                load.direction = toDouble(l->attr("Direction", ""), 90.0);
+    try {
+        if (const GszXmlNode *e = entry->child("DataPoints")) {
+            for (const GszXmlNode *p : e->all("DataPoint")) {
+                if (!hasAttr(*p, "Number"))
+                    continue;
+                GszPoint point;
+                point.id = whole(*p, "Number", 0, "DataPoint");
+                const std::string name = "point " + shown(p->attr("Number", "")) + " of " + shown(who);
+                point.x = coordinate(*p, "X", name);
+                point.y = coordinate(*p, "Y", name);
+                a.points[point.id] = point;
             }
-            a.lineLoads.push_back(load);
         }
-    }
-    if (const GszXmlNode *e = entry->child("SlipSurfaceGrid")) {
-        a.hasGrid = true;
-        a.gridUL = intAttr(*e, "PointUL");
-        a.gridLL = intAttr(*e, "PointLL");
-        a.gridLR = intAttr(*e, "PointLR");
-        a.gridNumXInc = intAttr(*e, "NumXInc");
-        a.gridNumYInc = intAttr(*e, "NumYInc");
-    }
-    if (const GszXmlNode *e = entry->child("SlipSurfaceBlock")) {
-        if (const GszXmlNode *g = e->child("LeftGrid"))
-            readBlockGrid(*g, a.blockLeft);
-        if (const GszXmlNode *g = e->child("RightGrid"))
-            readBlockGrid(*g, a.blockRight);
-    }
-    if (const GszXmlNode *e = entry->child("SlipSurfaceRadius")) {
-        a.hasRadius = true;
-        a.radiusUL = intAttr(*e, "PointUL");
-        a.radiusUR = intAttr(*e, "PointUR");
-        a.radiusLL = intAttr(*e, "PointLL");
-        a.radiusLR = intAttr(*e, "PointLR");
-        a.radiusNumInc = intAttr(*e, "NumInc");
-    }
-    if (const GszXmlNode *e = entry->child("SlipEntryExit")) {
-        struct Corner {
-            const char *name;
-            double *x;
-            double *y;
-        };
-        const Corner corners[] = {{"LeftSideLeftPt", &a.leftSideLeftX, &a.leftSideLeftY},
-                                  {"LeftSideRightPt", &a.leftSideRightX, &a.leftSideRightY},
-                                  {"RightSideLeftPt", &a.rightSideLeftX, &a.rightSideLeftY},
-                                  {"RightSideRightPt", &a.rightSideRightX, &a.rightSideRightY}};
-        int read = 0;
-        for (const Corner &c : corners) {
-            const GszXmlNode *p = e->child(c.name);
-            if (!p)
-                break;
-            *c.x = numAttr(*p, "X");
-            *c.y = numAttr(*p, "Y");
-            ++read;
+        if (const GszXmlNode *e = entry->child("PiezometricLines")) {
+            for (const GszXmlNode *line : e->all("PiezometricLine")) {
+                const std::string where = named("PiezometricLine", line->childText("ID", ""));
+                const int id = wholeText(*line, "ID", 0, "PiezometricLine");
+                a.piezometricLines.push_back(GszWaterLine{id, pointRefs(line, where)});
+            }
         }
-        a.hasEntryExit = read == 4;
-        a.radiusInc = intText(*e, "RadiusInc");
-        if (e->child("LeftInc"))
-            a.leftInc = intText(*e, "LeftInc");
-        if (e->child("RightInc"))
-            a.rightInc = intText(*e, "RightInc");
-    }
-    if (const GszXmlNode *e = entry->child("SlipSurfaceLimit")) {
-        if (hasAttr(*e, "XLeft")) {
-            a.hasLimitLeft = true;
-            a.limitXLeft = numAttr(*e, "XLeft");
-            a.limitYLeft = numAttr(*e, "YLeft");
+        if (const GszXmlNode *e = entry->child("PressureLines")) {
+            for (const GszXmlNode *line : e->all("PressureLine")) {
+                const std::string where = named("PressureLine", line->childText("ID", ""));
+                const int id = wholeText(*line, "ID", 0, "PressureLine");
+                std::vector<int> refs = pointRefs(line, where);
+                a.pressureLines.push_back(GszSurcharge{id, std::move(refs), numberText(*line, "Pressure", 0, where)});
+            }
         }
-        if (hasAttr(*e, "XRight")) {
-            a.hasLimitRight = true;
-            a.limitXRight = numAttr(*e, "XRight");
-            a.limitYRight = numAttr(*e, "YRight");
+        if (const GszXmlNode *e = entry->child("LineLoadPoints")) {
+            for (const GszXmlNode *p : e->all("LineLoadPoint")) {
+                const std::string where = named("LineLoadPoint", p->childText("ID", "")) + " LineLoad";
+                GszLineLoad load;
+                load.pointId = wholeText(*p, "ID", 0, "LineLoadPoint");
+                if (const GszXmlNode *l = p->child("LineLoad")) {
+                    load.magnitude = number(*l, "Value", 0, where);
+                    load.direction = number(*l, "Direction", 90, where);
+                }
+                a.lineLoads.push_back(load);
+            }
         }
-    }
+        if (const GszXmlNode *e = entry->child("SlipSurfaceGrid")) {
+            a.hasGrid = true;
+            a.gridUL = whole(*e, "PointUL", 0, "SlipSurfaceGrid");
+            a.gridLL = whole(*e, "PointLL", 0, "SlipSurfaceGrid");
+            a.gridLR = whole(*e, "PointLR", 0, "SlipSurfaceGrid");
+            a.gridNumXInc = whole(*e, "NumXInc", 0, "SlipSurfaceGrid");
+            a.gridNumYInc = whole(*e, "NumYInc", 0, "SlipSurfaceGrid");
+        }
+        if (const GszXmlNode *e = entry->child("SlipSurfaceBlock")) {
+            if (const GszXmlNode *g = e->child("LeftGrid"))
+                readBlockGrid(*g, a.blockLeft, "SlipSurfaceBlock LeftGrid");
+            if (const GszXmlNode *g = e->child("RightGrid"))
+                readBlockGrid(*g, a.blockRight, "SlipSurfaceBlock RightGrid");
+        }
+        if (const GszXmlNode *e = entry->child("SlipSurfaceRadius")) {
+            a.hasRadius = true;
+            a.radiusUL = whole(*e, "PointUL", 0, "SlipSurfaceRadius");
+            a.radiusUR = whole(*e, "PointUR", 0, "SlipSurfaceRadius");
+            a.radiusLL = whole(*e, "PointLL", 0, "SlipSurfaceRadius");
+            a.radiusLR = whole(*e, "PointLR", 0, "SlipSurfaceRadius");
+            a.radiusNumInc = whole(*e, "NumInc", 0, "SlipSurfaceRadius");
+        }
+        if (const GszXmlNode *e = entry->child("SlipEntryExit")) {
+            struct Corner {
+                const char *name;
+                double *x;
+                double *y;
+            };
+            const Corner corners[] = {{"LeftSideLeftPt", &a.leftSideLeftX, &a.leftSideLeftY},
+                                      {"LeftSideRightPt", &a.leftSideRightX, &a.leftSideRightY},
+                                      {"RightSideLeftPt", &a.rightSideLeftX, &a.rightSideLeftY},
+                                      {"RightSideRightPt", &a.rightSideRightX, &a.rightSideRightY}};
+            int read = 0;
+            for (const Corner &c : corners) {
+                const GszXmlNode *p = e->child(c.name);
+                if (!p)
+                    break;
+                const std::string where = std::string("SlipEntryExit ") + c.name;
+                *c.x = number(*p, "X", 0, where);
+                *c.y = number(*p, "Y", 0, where);
+                ++read;
+            }
+            a.hasEntryExit = read == 4;
+            a.radiusInc = wholeText(*e, "RadiusInc", 0, "SlipEntryExit");
+            a.leftInc = wholeText(*e, "LeftInc", a.leftInc, "SlipEntryExit");
+            a.rightInc = wholeText(*e, "RightInc", a.rightInc, "SlipEntryExit");
+        }
+        if (const GszXmlNode *e = entry->child("SlipSurfaceLimit")) {
+            if (hasAttr(*e, "XLeft")) {
+                a.hasLimitLeft = true;
+                a.limitXLeft = number(*e, "XLeft", 0, "SlipSurfaceLimit");
+                a.limitYLeft = number(*e, "YLeft", 0, "SlipSurfaceLimit");
+            }
+            if (hasAttr(*e, "XRight")) {
+                a.hasLimitRight = true;
+                a.limitXRight = number(*e, "XRight", 0, "SlipSurfaceLimit");
+                a.limitYRight = number(*e, "YRight", 0, "SlipSurfaceLimit");
+            }
+        }
 
-    const std::string &option = a.slipSurfaceOption;
-    const bool searchRead = option.empty() || option == "GridAndRadius" ||
-                            (option == "EntryAndExit" && a.hasEntryExit) ||
-                            (option == "FullySpecified" && entry->child("FullySpecifiedSlipSurfaces")) ||
-                            (option == "Block" && entry->child("SlipSurfaceBlock"));
-    if (!searchRead)
-        notes.push_back(who + " searches with " + option +
-                        ", which is not imported; only Grid and Radius, Entry and Exit, Block and Fully Specified are");
+        const std::string &option = a.slipSurfaceOption;
+        const bool searchRead = option.empty() || option == "GridAndRadius" ||
+                                (option == "EntryAndExit" && a.hasEntryExit) ||
+                                (option == "FullySpecified" && entry->child("FullySpecifiedSlipSurfaces")) ||
+                                (option == "Block" && entry->child("SlipSurfaceBlock"));
+        if (!searchRead)
+            notes.push_back(
+                who + " searches with " + option +
+                ", which is not imported; only Grid and Radius, Entry and Exit, Block and Fully Specified are");
 
-    if (const GszXmlNode *e = entry->child("MaterialUsesPiezs")) {
-        for (const GszXmlNode *m : e->all("MaterialUsesPiez"))
-            a.materialPiezometricLine[intAttr(*m, "ID")] = intAttr(*m, "UsesID");
-    }
-    if (const GszXmlNode *e = entry->child("TensionCrack")) {
-        a.tensionOption = e->childText("TensionOption", "");
-        a.crackLine = pointRefs(e);
-        a.pctFilledWithWater = numText(*e, "PctFilledWithWater");
-        if (!a.tensionOption.empty() && a.tensionOption != "Line" && a.tensionOption != "None")
-            notes.push_back(who + " uses tension crack option " + quoted(a.tensionOption) +
-                            ", which is not supported; the crack is not imported");
-    }
-    if (const GszXmlNode *e = entry->child("FullySpecifiedSlipSurfaces")) {
-        const std::vector<const GszXmlNode *> surfaces = e->all("FullySpecifiedSlipSurface");
-        if (!surfaces.empty())
-            a.fullySpecifiedSurface = pointRefs(surfaces.front());
-        if (surfaces.size() > 1)
-            notes.push_back(who + " lists " + std::to_string(surfaces.size()) +
-                            " fully specified slip surfaces; only the first is imported");
-    }
-    if (const GszXmlNode *e = entry->child("SlipSurfaceAxis"))
-        a.axisPointId = intAttr(*e, "ID");
-    if (const GszXmlNode *e = entry->child("Seismic")) {
-        a.seismicHorizontal = numAttr(*e, "Horizontal");
-        a.seismicVertical = numAttr(*e, "Vertical");
-    }
-    if (const GszXmlNode *e = entry->child("Reinforcements")) {
-        for (const GszXmlNode *r : e->all("Reinforcement"))
-            if (!r->attrs.empty())
-                a.reinforcements.push_back(readReinforcement(*r));
+        if (const GszXmlNode *e = entry->child("MaterialUsesPiezs")) {
+            for (const GszXmlNode *m : e->all("MaterialUsesPiez"))
+                a.materialPiezometricLine[whole(*m, "ID", 0, "MaterialUsesPiez")] =
+                    whole(*m, "UsesID", 0, "MaterialUsesPiez");
+        }
+        if (const GszXmlNode *e = entry->child("TensionCrack")) {
+            a.tensionOption = e->childText("TensionOption", "");
+            a.crackLine = pointRefs(e, "TensionCrack");
+            a.pctFilledWithWater = numberText(*e, "PctFilledWithWater", 0, "TensionCrack");
+            if (!a.tensionOption.empty() && a.tensionOption != "Line" && a.tensionOption != "None")
+                notes.push_back(who + " uses tension crack option " + quoted(a.tensionOption) +
+                                ", which is not supported; the crack is not imported");
+        }
+        if (const GszXmlNode *e = entry->child("FullySpecifiedSlipSurfaces")) {
+            const std::vector<const GszXmlNode *> surfaces = e->all("FullySpecifiedSlipSurface");
+            if (!surfaces.empty())
+                a.fullySpecifiedSurface = pointRefs(surfaces.front(), "FullySpecifiedSlipSurface");
+            if (surfaces.size() > 1)
+                notes.push_back(who + " lists " + std::to_string(surfaces.size()) +
+                                " fully specified slip surfaces; only the first is imported");
+        }
+        if (const GszXmlNode *e = entry->child("SlipSurfaceAxis"))
+            a.axisPointId = whole(*e, "ID", 0, "SlipSurfaceAxis");
+        if (const GszXmlNode *e = entry->child("Seismic")) {
+            a.seismicHorizontal = number(*e, "Horizontal", 0, "Seismic");
+            a.seismicVertical = number(*e, "Vertical", 0, "Seismic");
+        }
+        if (const GszXmlNode *e = entry->child("Reinforcements")) {
+            for (const GszXmlNode *r : e->all("Reinforcement"))
+                if (!r->attrs.empty())
+                    a.reinforcements.push_back(readReinforcement(*r));
+        }
+    } catch (const BadNumber &bad) {
+        reading.refuseAnalysis(a.id, "its " + bad.reason);
+        return;
     }
 
     for (const GszXmlNode &c : entry->children) {
@@ -364,37 +453,46 @@ void readSlopeItem(const GszXmlNode &item, std::map<int, GszAnalysis> &analyses,
         notes.push_back(who + " has <" + c.name + "> (" + std::to_string(c.children.size()) +
                         " item(s)), which this reader does not import");
     }
+    for (std::string &note : notes)
+        reading.slopeItemNotes.emplace_back(a.id, std::move(note));
 }
 
-void readMaterial(const GszXmlNode &m, GszModel &model) {
+// Reads one material. A strength value of it that is no number leaves it out of the model, with
+// the analyses whose regions are of it; its ID refuses the file.
+void readMaterial(const GszXmlNode &m, GszModel &model, Reading &reading) {
     GszMaterial mat;
-    mat.id = intText(m, "ID");
     mat.name = m.childText("Name", "");
     mat.slopeModel = m.childText("SlopeModel", "");
     const std::string who = "material " + quoted(mat.name);
+    mat.id = fileWhole(m, "ID", "the ID of " + shown(who), "the regions of it cannot be told");
     const GszXmlNode *strength = m.child("StressStrain");
+    if (strength) {
+        try {
+            mat.unitWeight = numberText(*strength, "UnitWeight", 0, "");
+            if (mat.slopeModel == "UndrainedPhiZero") {
+                mat.cohesion =
+                    numberText(*strength, given(*strength, "Cohesion") ? "Cohesion" : "CohesionPrime", 0, "");
+                mat.phi = 0;
+            } else {
+                mat.cohesion = numberText(*strength, "CohesionPrime", 0, "");
+                mat.phi = numberText(*strength, "PhiPrime", 0, "");
+            }
+        } catch (const BadNumber &bad) {
+            model.materials.push_back(std::move(mat));
+            reading.refusedMaterials.push_back(bad.reason);
+            return;
+        }
+    }
     if (!strength) {
         if (mat.slopeModel != "Bedrock")
             model.notes.push_back(who + " has no strength parameters");
+    } else if (mat.slopeModel == "MohrCoulomb" || mat.slopeModel == "UndrainedPhiZero") {
+        mat.strengthSupported = true;
     } else {
-        mat.unitWeight = numText(*strength, "UnitWeight");
-        if (mat.slopeModel == "MohrCoulomb") {
-            mat.cohesion = numText(*strength, "CohesionPrime");
-            mat.phi = numText(*strength, "PhiPrime");
-            mat.strengthSupported = true;
-        } else if (mat.slopeModel == "UndrainedPhiZero") {
-            mat.cohesion = numText(*strength, strength->child("Cohesion") ? "Cohesion" : "CohesionPrime");
-            mat.phi = 0;
-            mat.strengthSupported = true;
-        } else {
-            mat.cohesion = numText(*strength, "CohesionPrime");
-            mat.phi = numText(*strength, "PhiPrime");
-            mat.strengthSupported = false;
-            model.notes.push_back(who + " uses the " + mat.slopeModel +
-                                  " model, which is not supported; imported as Mohr-Coulomb with c=" +
-                                  slope_stability::format_f(mat.cohesion) + ", phi=" +
-                                  slope_stability::format_f(mat.phi) + ", which will NOT reproduce GeoStudio's result");
-        }
+        model.notes.push_back(who + " uses the " + mat.slopeModel +
+                              " model, which is not supported; imported as Mohr-Coulomb with c=" +
+                              slope_stability::format_f(mat.cohesion) + ", phi=" + slope_stability::format_f(mat.phi) +
+                              ", which will NOT reproduce GeoStudio's result");
     }
     if (mat.slopeModel == "Bedrock") {
         mat.strengthSupported = false;
@@ -402,12 +500,15 @@ void readMaterial(const GszXmlNode &m, GszModel &model) {
                               " is Bedrock (impenetrable); slip surfaces are NOT blocked from entering it on import");
     }
     model.materials.push_back(std::move(mat));
+    reading.refusedMaterials.emplace_back();
 }
 
-GszAnalysis readAnalysis(const GszXmlNode &n, std::vector<std::string> &notes) {
+// Reads one analysis; a setting of it that is no number refuses it, its ID the file.
+GszAnalysis readAnalysis(const GszXmlNode &n, std::vector<std::string> &notes, std::string &refusal) {
     GszAnalysis a;
-    a.id = intText(n, "ID");
     a.name = n.childText("Name", "");
+    a.id = fileWhole(n, "ID", "the ID of analysis " + quoted(shown(a.name)),
+                     "its materials and slope items cannot be told");
     a.kind = n.childText("Kind", "");
     a.method = n.childText("Method", "");
     a.slipSurfaceOption = n.childText("SlipSurfaceOption", "");
@@ -415,9 +516,13 @@ GszAnalysis readAnalysis(const GszXmlNode &n, std::vector<std::string> &notes) {
     a.lambdaSearchMethod = n.childText("LambdaSearchMethod", "");
     a.rightToLeft = n.childText("SlipDirection", "") == "RightToLeft";
     if (const GszXmlNode *convergence = n.child("Convergence")) {
-        if (const GszXmlNode *depth = convergence->child("MinSlipSurfaceDepth")) {
-            a.hasMinSlipSurfaceDepth = true;
-            a.minSlipSurfaceDepth = toDouble(depth->text, 0.1);
+        if (given(*convergence, "MinSlipSurfaceDepth")) {
+            try {
+                a.minSlipSurfaceDepth = numberText(*convergence, "MinSlipSurfaceDepth", 0.1, "Convergence");
+                a.hasMinSlipSurfaceDepth = true;
+            } catch (const BadNumber &bad) {
+                refusal = "its " + bad.reason;
+            }
         }
     }
     const std::string optimize = n.childText("OptimizeCriticalLocation", "");
@@ -427,9 +532,34 @@ GszAnalysis readAnalysis(const GszXmlNode &n, std::vector<std::string> &notes) {
     return a;
 }
 
+bool imported(const GszAnalysis &a) {
+    return a.kind.empty() || a.kind == "SLOPE/W";
+}
+
+// The first region of the model whose material in this analysis is one left out, as the reason the
+// analysis is not imported; empty when there is none. A region takes the first material of its id.
+std::string leftOutMaterial(const GszModel &model, const Reading &reading, const GszAnalysis &a) {
+    for (const GszRegion &r : model.regions) {
+        const auto found = a.regionMaterial.find(r.id);
+        if (found == a.regionMaterial.end() || found->second < 1)
+            continue;
+        for (std::size_t i = 0; i < model.materials.size(); ++i) {
+            if (model.materials[i].id != found->second)
+                continue;
+            if (!reading.refusedMaterials[i].empty())
+                return "its region " + std::to_string(r.id) + " is of material " +
+                       quoted(shown(model.materials[i].name)) + " (ID " + std::to_string(model.materials[i].id) +
+                       "), whose " + reading.refusedMaterials[i];
+            break;
+        }
+    }
+    return {};
+}
+
 // The reading of the 2012 layout.
 GszModel readVersion8(const GszXmlNode &root) {
     GszModel model;
+    Reading reading;
 
     // The numbers are taken as stored and the project works in m and kN: a file in other units
     // would import wrong by a factor without a word.
@@ -455,14 +585,22 @@ GszModel readVersion8(const GszXmlNode &root) {
             tooLarge(std::to_string(list.size()) + " points", std::to_string(kGszMaxPoints) + " points");
         for (const GszXmlNode *p : list) {
             const std::string name = "point " + shown(p->attr("ID", ""));
-            model.points.push_back(GszPoint{intAttr(*p, "ID"), coordinate(*p, "X", name), coordinate(*p, "Y", name)});
+            GszPoint point;
+            try {
+                point.id = whole(*p, "ID", 0, "a Point's");
+            } catch (const BadNumber &bad) {
+                refuseFile(bad.reason, "the regions on the point cannot be built");
+            }
+            point.x = coordinate(*p, "X", name);
+            point.y = coordinate(*p, "Y", name);
+            model.points.push_back(point);
         }
     }
     std::size_t corners = 0;
     if (const GszXmlNode *regions = root.find("GeometryItems/Regions")) {
         for (const GszXmlNode *r : regions->all("Region")) {
             GszRegion region;
-            region.id = intText(*r, "ID");
+            region.id = fileWhole(*r, "ID", "a Region's ID", "the materials of the region cannot be told");
             const std::string ids = r->childText("PointIDs", "");
             std::size_t start = 0;
             for (;;) {
@@ -474,7 +612,13 @@ GszModel readVersion8(const GszXmlNode &root) {
                     if (++corners > kGszMaxRegionCorners)
                         tooLarge("more than " + std::to_string(kGszMaxRegionCorners) + " region corners",
                                  std::to_string(kGszMaxRegionCorners) + " region corners");
-                    region.pointIds.push_back(toInt(piece, 0));
+                    const std::optional<int> id = gszWholeNumber(piece);
+                    if (!id)
+                        throw std::runtime_error("This file is not imported: region " + std::to_string(region.id) +
+                                                 " has the PointIDs " + quoted(shown(ids)) + ", and " +
+                                                 quoted(shown(piece)) +
+                                                 " in it is not a point number, so the region cannot be built.");
+                    region.pointIds.push_back(*id);
                 }
                 if (comma == std::string::npos)
                     break;
@@ -485,7 +629,7 @@ GszModel readVersion8(const GszXmlNode &root) {
     }
     if (const GszXmlNode *materials = root.child("Materials")) {
         for (const GszXmlNode *m : materials->all("Material"))
-            readMaterial(*m, model);
+            readMaterial(*m, model, reading);
     }
 
     std::map<int, GszAnalysis> analyses;
@@ -505,35 +649,84 @@ GszModel readVersion8(const GszXmlNode &root) {
                          " points and region corners",
                      std::to_string(kGszMaxCaseGeometry) + " points and region corners over all its analyses");
         for (const GszXmlNode *n : all) {
-            GszAnalysis a = readAnalysis(*n, model.notes);
+            std::string refusal;
+            GszAnalysis a = readAnalysis(*n, model.notes, refusal);
             const int id = a.id;
+            // A later analysis of the same id replaces the earlier one as a whole.
+            reading.refusedAnalyses.erase(id);
+            if (!refusal.empty())
+                reading.refuseAnalysis(id, refusal);
             analyses[id] = std::move(a);
         }
     }
     if (const GszXmlNode *contexts = root.child("Contexts")) {
         for (const GszXmlNode *c : contexts->all("Context")) {
-            const auto found = analyses.find(intText(*c, "AnalysisID"));
+            const int analysisId = fileWhole(*c, "AnalysisID", "a Context's AnalysisID",
+                                             "the analysis its region materials belong to cannot be told");
+            const auto found = analyses.find(analysisId);
             if (found == analyses.end())
                 continue;
-            if (const GszXmlNode *uses = c->child("RegionUsesMaterials"))
-                for (const GszXmlNode *u : uses->all("RegionUsesMaterial"))
-                    found->second.regionMaterial[intAttr(*u, "ID")] = intAttr(*u, "UsesID");
+            if (const GszXmlNode *uses = c->child("RegionUsesMaterials")) {
+                try {
+                    for (const GszXmlNode *u : uses->all("RegionUsesMaterial"))
+                        found->second.regionMaterial[whole(*u, "ID", 0, "Context RegionUsesMaterial")] =
+                            whole(*u, "UsesID", 0, "Context RegionUsesMaterial");
+                } catch (const BadNumber &bad) {
+                    reading.refuseAnalysis(analysisId, "its " + bad.reason);
+                }
+            }
         }
     }
     if (const GszXmlNode *items = root.child("SlopeItems")) {
         for (const GszXmlNode *item : items->all("SlopeItem"))
-            readSlopeItem(*item, analyses, model.notes);
+            readSlopeItem(*item, analyses, reading);
     }
-    for (auto &entry : analyses)
-        model.analyses.push_back(std::move(entry.second));
+
+    for (const auto &[id, a] : analyses) {
+        const std::string reason = leftOutMaterial(model, reading, a);
+        if (!reason.empty())
+            reading.refuseAnalysis(id, reason);
+    }
+    for (auto &[id, note] : reading.slopeItemNotes) {
+        if (!reading.refusedAnalyses.count(id))
+            model.notes.push_back(std::move(note));
+    }
+    // The materials and analyses with a number that is none are left out whole, each with a note:
+    // nothing of them reaches a case with a value the file does not give.
+    std::vector<GszMaterial> kept;
+    for (std::size_t i = 0; i < model.materials.size(); ++i) {
+        GszMaterial &m = model.materials[i];
+        if (reading.refusedMaterials[i].empty()) {
+            kept.push_back(std::move(m));
+            continue;
+        }
+        model.notes.push_back("material " + quoted(m.name) + " (ID " + std::to_string(m.id) +
+                              ") is NOT imported: its " + reading.refusedMaterials[i]);
+    }
+    model.materials = std::move(kept);
+    for (auto &[id, a] : analyses) {
+        const auto refused = reading.refusedAnalyses.find(id);
+        if (refused == reading.refusedAnalyses.end()) {
+            model.analyses.push_back(std::move(a));
+            continue;
+        }
+        if (imported(a))
+            model.notes.push_back("analysis " + quoted(a.name) + " is NOT imported: " + refused->second);
+    }
     return model;
 }
 
 } // namespace
 
 GszModel gszModelFromXml(const GszXmlNode &root) {
-    const std::string version = root.attr("Version", "");
-    const double v = toDouble(version, 0.0);
+    double v = 0;
+    if (const auto version = root.attrs.find("Version");
+        version != root.attrs.end() && !trim(version->second).empty()) {
+        const std::optional<double> number = gszNumber(version->second);
+        if (!number)
+            refuseFile(gszNotANumber("its Version", version->second), "it cannot be told which GeoStudio wrote it");
+        v = *number;
+    }
     if (v < 9)
         return readVersion8(root);
     if ((v >= 9 && v < 10) || (v >= 11 && v < 12)) {
@@ -543,7 +736,8 @@ GszModel gszModelFromXml(const GszXmlNode &root) {
         model.notes.insert(model.notes.begin(), conversionNotes.begin(), conversionNotes.end());
         return model;
     }
-    throw std::runtime_error("This file was saved by a GeoStudio newer than 2012 (file version " + version +
+    throw std::runtime_error("This file was saved by a GeoStudio newer than 2012 (file version " +
+                             root.attr("Version", "") +
                              "). Tarvelo reads GeoStudio 2012 (8.x), 2018 (9.x) and 2023 (11.x) files.");
 }
 

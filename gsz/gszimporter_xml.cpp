@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <limits>
+#include <optional>
 #include <stdexcept>
 
 namespace tarvelo {
@@ -36,39 +36,36 @@ int digitValue(char c) {
     return 99;
 }
 
-// A character reference's number: optional whitespace and sign (and 0x for hexadecimal), digits up
-// to the first that is not one of the base; no digits is 0, and the value is held to 32 bits.
-std::int64_t referenceValue(const std::string &digits, int base) {
-    std::size_t i = 0;
-    while (i < digits.size() && isSpace(digits[i]))
-        ++i;
-    bool negative = false;
-    if (i < digits.size() && (digits[i] == '+' || digits[i] == '-'))
-        negative = digits[i++] == '-';
-    if (base == 16 && i + 2 < digits.size() && digits[i] == '0' && (digits[i + 1] == 'x' || digits[i + 1] == 'X') &&
-        digitValue(digits[i + 2]) < 16)
-        i += 2;
-    std::int64_t value = 0;
-    for (; i < digits.size() && digitValue(digits[i]) < base; ++i) {
-        value = value * base + digitValue(digits[i]);
-        if (value > std::int64_t(1) << 32)
-            value = std::int64_t(1) << 32; // past every 32-bit value; the clamp below decides
+// A character reference's code point: the whole of its digits in the base, a Unicode scalar value
+// (1 to U+10FFFF, no surrogate); none for anything else ("&#;", "&#65x;", "&#-5;", "&#xD800;"),
+// which then stays in the text as written rather than becoming part of its number or a stand-in.
+std::optional<std::uint32_t> codePoint(const std::string &digits, int base) {
+    if (digits.empty())
+        return std::nullopt;
+    std::uint32_t value = 0;
+    for (const char c : digits) {
+        const int digit = digitValue(c);
+        if (digit >= base)
+            return std::nullopt;
+        value = value * std::uint32_t(base) + std::uint32_t(digit);
+        if (value > 0x10FFFF)
+            return std::nullopt;
     }
-    if (negative)
-        value = -value;
-    if (value > std::numeric_limits<std::int32_t>::max())
-        return std::numeric_limits<std::int32_t>::max();
-    if (value < std::numeric_limits<std::int32_t>::min())
-        return std::numeric_limits<std::int32_t>::min();
+    if (value == 0 || (value >= 0xD800 && value <= 0xDFFF))
+        return std::nullopt;
     return value;
 }
 
-// UTF-8 of a code point; what is no Unicode scalar value (negative, a surrogate, above U+10FFFF)
-// becomes U+FFFD, so that the text stays valid UTF-8 for everything written from it later.
-void appendUtf8(std::string &out, std::int64_t v) {
-    if (v < 0 || (v >= 0xD800 && v <= 0xDFFF) || v > 0x10FFFF)
-        v = 0xFFFD;
-    const auto u = std::uint32_t(v);
+// The code point of a reference name "#65" or "#x41", or none.
+std::optional<std::uint32_t> numericReference(const std::string &name) {
+    if (name.size() >= 2 && name[0] == '#' && (name[1] == 'x' || name[1] == 'X'))
+        return codePoint(name.substr(2), 16);
+    if (!name.empty() && name[0] == '#')
+        return codePoint(name.substr(1), 10);
+    return std::nullopt;
+}
+
+void appendUtf8(std::string &out, std::uint32_t u) {
     if (u < 0x80) {
         out += char(u);
     } else if (u < 0x800) {
@@ -187,10 +184,8 @@ std::string decodeText(const std::string &s) {
             out += '"';
         else if (name == "apos")
             out += '\'';
-        else if (name.size() >= 3 && name[0] == '#' && (name[1] == 'x' || name[1] == 'X'))
-            appendUtf8(out, referenceValue(name.substr(2), 16));
-        else if (!name.empty() && name[0] == '#')
-            appendUtf8(out, referenceValue(name.substr(1), 10));
+        else if (const std::optional<std::uint32_t> code = numericReference(name))
+            appendUtf8(out, *code);
         else
             out.append(s, i, semicolon - i + 1);
         i = semicolon + 1;

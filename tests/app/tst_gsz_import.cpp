@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDoubleSpinBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -160,6 +161,8 @@ private Q_SLOTS:
     void aFirstCaseThatWillNotLoadRestoresTheWindow_data();
     void aFirstCaseThatWillNotLoadRestoresTheWindow();
     void fromFileItemsLeaveAndReturn();
+    void numbersThatAreNoneAreNamed_data();
+    void numbersThatAreNoneAreNamed();
 
 private:
     QString write(const QString &name, const std::string &xml) {
@@ -470,6 +473,76 @@ void TestGszImport::fromFileItemsLeaveAndReturn() {
     window_->document()->loadDocumentFromJsonString(saved);
     QCOMPARE(window_->parts().imports->fromGszSettings(), (QStringList{area, depth, limits, polygon}));
     QVERIFY(!note->isHidden());
+}
+
+// File > Import of a file with a number that is no number: the analyses that use it are not
+// imported and the notes say why, quoting the text; one the whole file depends on refuses the file.
+// The two files GeoStudio 2023 wrote with "NaN" for a unit weight and "20abc" for a coordinate are
+// stood in for by the hand-made anchored wall of the same layout.
+void TestGszImport::numbersThatAreNoneAreNamed_data() {
+    QTest::addColumn<QString>("xml");
+    QTest::addColumn<QString>("box");       // the one message box, or empty when the import goes through
+    QTest::addColumn<QStringList>("cases"); // the cases imported
+    QTest::addColumn<QString>("note");      // a note the box or the notes window holds
+    std::ifstream file(TARVELO_TEST_DATA "/gsz/newer_reinforced.xml", std::ios::binary);
+    const std::string wall((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    QTest::newRow("2023 unit weight NaN")
+        << QString::fromStdString(replaced(wall, "<UnitWeight>19<", "<UnitWeight>NaN<"))
+        << "No analysis of this file was imported. Analyses of other GeoStudio types (SEEP/W, SIGMA/W and so on) are "
+           "not imported."
+        << QStringList{}
+        << "analysis \"Reduced\" is NOT imported: its region 1 is of material \"Fill\" (ID 1), whose UnitWeight is "
+           "\"NaN\", not a finite number";
+    QTest::newRow("2023 coordinate 20abc")
+        << QString::fromStdString(replaced(wall, "<Point ID=\"2\" X=\"16\"", "<Point ID=\"2\" X=\"20abc\""))
+        << "Could not read this file:\nThis file is not imported: point 2 has X = \"20abc\", and a coordinate must be "
+           "a number within ±10000000 m, so the point cannot be placed where the file puts it."
+        << QStringList{} << "";
+    QTest::newRow("2012 pressure 1,5 in one of two analyses")
+        << QString::fromStdString(replaced(kTwoOfFive, "<Pressure>10<", "<Pressure>1,5<")) << "" << QStringList{"Dry"}
+        << "analysis \"Main\" is NOT imported: its PressureLine 1 Pressure is \"1,5\", not a finite number";
+    QTest::newRow("2012 material of both analyses")
+        << QString::fromStdString(replaced(kTwoOfFive, "<PhiPrime>35<", "<PhiPrime>35abc<"))
+        << "No analysis of this file was imported. Analyses of other GeoStudio types (SEEP/W, SIGMA/W and so on) are "
+           "not imported."
+        << QStringList{} << "material \"Sand\" (ID 2) is NOT imported: its PhiPrime is \"35abc\", not a finite number";
+}
+
+void TestGszImport::numbersThatAreNoneAreNamed() {
+    QFETCH(QString, xml);
+    QFETCH(QString, box);
+    QFETCH(QStringList, cases);
+    QFETCH(QString, note);
+    editSomething();
+    const std::string before = window_->document()->projectToJsonString();
+    const QString path = write(QStringLiteral("numbers.gsz"), xml.toStdString());
+
+    BoxAnswers boxes;
+    QTimer::singleShot(0, [path] {
+        auto *files = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        QVERIFY(files);
+        files->selectFile(path);
+        static_cast<QDialog *>(files)->accept();
+    });
+    window_->findChild<QAction *>(QStringLiteral("importGszAction"))->trigger();
+
+    if (!box.isEmpty()) {
+        // Refused before anything is asked: the window keeps the project it had.
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY2(boxes.texts[0].startsWith(box), qPrintable(boxes.texts[0]));
+        QVERIFY2(boxes.texts[0].contains(note), qPrintable(boxes.texts[0]));
+        QCOMPARE(window_->document()->projectToJsonString(), before);
+        return;
+    }
+    QStringList names;
+    for (const tarvelo::AnalysisCase &c : window_->document()->cases())
+        names << c.name;
+    QCOMPARE(names, cases);
+    QCOMPARE(visibleNotesWindows(), 1);
+    notesWindow()->findChild<QPushButton *>(QStringLiteral("importNotesCopy"))->click();
+    QVERIFY2(QApplication::clipboard()->text().split('\n').contains(note),
+             qPrintable(QApplication::clipboard()->text()));
+    QCOMPARE(window_->statusLine()->styleSheet(), QStringLiteral("color: #a60;"));
 }
 
 QTEST_MAIN(TestGszImport)

@@ -133,6 +133,11 @@ private Q_SLOTS:
     void notesNameTheMethodAndAxisNotWritten();
     void wellFormedForOthers();
     void roundTrip();
+    void numbersThatAreNoneRefuseTheirCase_data();
+    void numbersThatAreNoneRefuseTheirCase();
+    void numbersOfTheSectionThatAreNoneRefuseTheExport_data();
+    void numbersOfTheSectionThatAreNoneRefuseTheExport();
+    void derivedSearchThatIsNotFiniteRefusesTheCase();
 };
 
 void TestGszExport::numberText_data() {
@@ -266,6 +271,13 @@ void TestGszExport::sectionAndMaterials() {
     QCOMPARE(count(r.xml, "<CohesionPrime>"), std::size_t(3)); // Sand has none
     QCOMPARE(count(r.xml, "<PhiPrime>"), std::size_t(3));      // Rock has none
     QVERIFY(r.xml.find("<Color>RGB=(255,128,0)</Color>") != std::string::npos);
+    // A colour whose digits are not all hexadecimal is none of the material's own: the palette's,
+    // not one read from its first digits ("#12zz56" as RGB 0, 0, 18).
+    json oddColour = baseProject();
+    oddColour["materials"][1]["color"] = "#12zz56";
+    const std::string odd = exportOne(oddColour).xml;
+    QVERIFY(odd.find("<Color>RGB=(255,255,128)</Color>\r\n      <Name>Clay</Name>") != std::string::npos);
+    QVERIFY(odd.find("<Color>RGB=(0,0,18)</Color>") == std::string::npos);
     QCOMPARE(int(m.analyses.size()), 2);
     for (const tarvelo::GszAnalysis &a : m.analyses)
         QCOMPARE(a.regionMaterial, (std::map<int, int>{{1, 4}, {2, 3}}));
@@ -696,6 +708,157 @@ void TestGszExport::notesNameTheMethodAndAxisNotWritten() {
     QCOMPARE(axis->what, std::string("the moment axis of the imported file (19, 18) is not written; GeoStudio takes "
                                      "its own, which leaves the Morgenstern-Price factor of safety unchanged"));
     QVERIFY(r.xml.find("<Method>Morgenstern-Price</Method>") != std::string::npos);
+}
+
+namespace {
+
+// The project with each member named by a JSON pointer set to the value given.
+json patched(json project, const QString &patch) {
+    const json members = json::parse(patch.toStdString());
+    for (const auto &[pointer, value] : members.items())
+        project[json::json_pointer(pointer)] = value;
+    return project;
+}
+
+} // namespace
+
+// A number of a case's project that is none (a null, as a value that was not finite is written; a
+// text; a fraction where a count is read) refuses that case with a note that names the key and
+// quotes the value, and takes back what the case had added; the other case is written.
+void TestGszExport::numbersThatAreNoneRefuseTheirCase_data() {
+    QTest::addColumn<QString>("patch");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("seismic kh null") << R"({"/seismic": {"kh": null}})"
+                                     << R"("kh" is null, not a finite number)";
+    QTest::newRow("seismic kv text") << R"({"/seismic": {"kv": "0.1"}})"
+                                     << R"("kv" is "0.1", not a finite number)";
+    QTest::newRow("live load q") << R"({"/live_loads": [{"x_start": 2, "x_end": 8, "q": null}]})"
+                                 << R"("q" is null, not a finite number)";
+    QTest::newRow("live load start") << R"({"/live_loads": [{"x_start": true, "x_end": 8, "q": 5}]})"
+                                     << R"("x_start" is true, not a finite number)";
+    QTest::newRow("region unit weight") << R"({"/geometry/regions/0/unit_weight": null})"
+                                        << R"("unit_weight" is null, not a finite number)";
+    QTest::newRow("second region, after the first added a material")
+        << R"({"/geometry/regions/0/c": 12, "/geometry/regions/1/phi_deg": null})"
+        << R"("phi_deg" is null, not a finite number)";
+    QTest::newRow("region material a fraction") << R"({"/geometry/regions/1/material_id": 3.5})"
+                                                << R"("material_id" is 3.5, not a whole number)";
+    QTest::newRow("search method a fraction") << R"({"/search": {"method": 1.5}})"
+                                              << R"("method" is 1.5, not a whole number)";
+    QTest::newRow("pore-pressure mode null") << R"({"/pore_pressure": {"mode": null}})"
+                                             << R"("mode" is null, not a whole number)";
+    QTest::newRow("slices as a text") << R"({"/trial_circle": {"n_slices": "30"}})"
+                                      << R"("n_slices" is "30", not a whole number)";
+    QTest::newRow("minimum depth") << R"({"/ui_prefs": {"min_sliding_depth": null}})"
+                                   << R"("min_sliding_depth" is null, not a finite number)";
+    QTest::newRow("minimum area") << R"({"/ui_prefs": {"min_sliding_area": "1"}})"
+                                  << R"("min_sliding_area" is "1", not a finite number)";
+    QTest::newRow("slip limit") << R"({"/ui_prefs": {"slip_limits_enabled": true, "slip_limit_left": null}})"
+                                << R"("slip_limit_left" is null, not a finite number)";
+    QTest::newRow("crack line point")
+        << R"({"/tension_crack": {"enabled": true, "line": [{"x": null, "y": 9}, {"x": 5, "y": 9}]}})"
+        << R"("x" is null, not a finite number)";
+    QTest::newRow("crack water") << R"({"/tension_crack": {"enabled": true, "water_fraction": null,
+                                        "line": [{"x": 1, "y": 9.9}, {"x": 5, "y": 9}]}})"
+                                 << R"("water_fraction" is null, not a finite number)";
+    QTest::newRow("water table point")
+        << R"({"/pore_pressure": {"mode": 1}, "/water_table_points": [{"x": 0, "y": null}, {"x": 20, "y": 4}]})"
+        << R"("y" is null, not a finite number)";
+    QTest::newRow("unit weight of water") << R"({"/project_settings": {"gamma_w": null}})"
+                                          << R"("gamma_w" is null, not a finite number)";
+    QTest::newRow("tendon capacity")
+        << R"({"/reinforcements": [{"x1": 20, "y1": 6, "x2": 12, "y2": 4, "capacity_mode": "bond",
+               "tendon_capacity": null}]})"
+        << R"("tendon_capacity" is null, not a finite number)";
+    QTest::newRow("anchor spacing")
+        << R"({"/reinforcements": [{"x1": 20, "y1": 6, "x2": 12, "y2": 4, "capacity_mode": "bond",
+               "tendon_capacity": 100, "anchor_spacing": "2"}]})"
+        << R"("anchor_spacing" is "2", not a finite number)";
+    QTest::newRow("pile spacing")
+        << R"({"/reinforcements": [{"x1": 10, "y1": 9, "x2": 10, "y2": 1, "capacity_mode": "pile_shear",
+               "pile_shear_capacity": 50, "pile_spacing": null}]})"
+        << R"("pile_spacing" is null, not a finite number)";
+    QTest::newRow("reinforcement end")
+        << R"({"/reinforcements": [{"x1": 20, "y1": null, "x2": 12, "y2": 4, "capacity_mode": "bond",
+               "tendon_capacity": 100}]})"
+        << R"("y1" is null, not a finite number)";
+    const char *kept = R"("slopew_grid": {"ul": [22, 20], "ll": [22, 12], "lr": [30, 12], "r_ul": [0, 6],
+                          "r_ur": [20, 6], "r_ll": [0, 1], "r_lr": [20, 1], "x_inc": 4, "y_inc": 4, "r_inc": 5})";
+    QTest::newRow("kept grid corner") << QString(R"({"/search": {"slopew_grid_enabled": true, %1}})")
+                                             .arg(QString(kept).replace("[22, 20]", "[22, null]"))
+                                      << "a corner of the kept grid's number 2 is null, not a finite number";
+    QTest::newRow("kept grid increments") << QString(R"({"/search": {"slopew_grid_enabled": true, %1}})")
+                                                 .arg(QString(kept).replace(R"("x_inc": 4)", R"("x_inc": 4.5)"))
+                                          << R"("x_inc" is 4.5, not a whole number)";
+    QTest::newRow("imported axis") << R"({"/slip_surface": {"axis_file": {"x": null, "y": 0}}})"
+                                   << R"("x" is null, not a finite number)";
+}
+
+void TestGszExport::numbersThatAreNoneRefuseTheirCase() {
+    QFETCH(QString, patch);
+    QFETCH(QString, reason);
+    const GszExportResult r = tarvelo::gszExportXml(
+        {exportCase("good", baseProject()), exportCase("bad", patched(baseProject(), patch))}, kDateTime);
+    QCOMPARE(r.writtenCases, strings({"good"}));
+    QCOMPARE(r.skippedCases, strings({"bad"}));
+    // The refusal is the one note of the refused case: what its writing noted before is taken back.
+    std::vector<std::string> ofBad;
+    for (const GszExportNote &n : r.notes)
+        if (std::find(n.cases.begin(), n.cases.end(), "bad") != n.cases.end())
+            ofBad.push_back(n.what + " | " + n.where + " | " + n.effect);
+    QCOMPARE(ofBad, strings({"its " + reason.toStdString() + " | the analysis | not written"}));
+    // No material of the refused case is written, and the written one reads back whole.
+    const tarvelo::GszModel m = readBack(r.xml);
+    QCOMPARE(int(m.materials.size()), 3);
+    QCOMPARE(int(m.analyses.size()), 1);
+}
+
+// The section and the materials come from the first case: a number there that is none writes no file.
+void TestGszExport::numbersOfTheSectionThatAreNoneRefuseTheExport_data() {
+    QTest::addColumn<QString>("patch");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("point x") << R"({"/geometry/points/0/x": null})"
+                             << R"("x" is null, not a finite number)";
+    QTest::newRow("point id") << R"({"/geometry/points/0/id": 10.5})"
+                              << R"("id" is 10.5, not a whole number)";
+    QTest::newRow("region corner") << R"({"/geometry/regions/0/point_ids": [10, 20.5, 30, 40]})"
+                                   << R"(an element of "point_ids" is 20.5, not a whole number)";
+    QTest::newRow("region id") << R"({"/geometry/regions/1/id": "2"})"
+                               << R"("id" is "2", not a whole number)";
+    QTest::newRow("material unit weight") << R"({"/materials/1/unit_weight": "19"})"
+                                          << R"("unit_weight" is "19", not a finite number)";
+    QTest::newRow("material friction angle") << R"({"/materials/0/phi_deg": null})"
+                                             << R"("phi_deg" is null, not a finite number)";
+    QTest::newRow("material id") << R"({"/materials/2/id": 2.5})"
+                                 << R"("id" is 2.5, not a whole number)";
+}
+
+void TestGszExport::numbersOfTheSectionThatAreNoneRefuseTheExport() {
+    QFETCH(QString, patch);
+    QFETCH(QString, reason);
+    const json project = patched(baseProject(), patch);
+    QCOMPARE(refusal({exportCase("first", project), exportCase("second", baseProject())}),
+             "The section cannot be exported: its " + reason.toStdString() + ".");
+}
+
+// The search the window derives for a case is written as it is: a value that is not finite refuses
+// the case rather than being written as 0.
+void TestGszExport::derivedSearchThatIsNotFiniteRefusesTheCase() {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    GszExportCase grid = exportCase("grid", baseProject());
+    grid.gridYMax = nan;
+    json entryExitProject = baseProject();
+    entryExitProject["search"] = {{"method", 1}};
+    GszExportCase entryExit = exportCase("entry-exit", entryExitProject);
+    entryExit.entryExitRanges[5] = std::numeric_limits<double>::infinity();
+    GszExportCase unused = exportCase("unused", entryExitProject); // its grid is not written
+    unused.gridXMin = nan;
+    const GszExportResult r =
+        tarvelo::gszExportXml({exportCase("good", baseProject()), grid, entryExit, unused}, kDateTime);
+    QCOMPARE(r.writtenCases, strings({"good", "unused"}));
+    QCOMPARE(r.skippedCases, strings({"grid", "entry-exit"}));
+    QVERIFY(findNote(r, "its search grid or radius range, as derived for the section, is not a finite number"));
+    QVERIFY(findNote(r, "its entry or exit range, as derived for the section, is not a finite number"));
 }
 
 QTEST_APPLESS_MAIN(TestGszExport)

@@ -298,7 +298,11 @@ private Q_SLOTS:
         QTest::newRow("no version") << "<GSIData/>"
                                     << "read";
         QTest::newRow("not a number") << "<GSIData Version=\"abc\"/>"
-                                      << "read";
+                                      << "This file is not imported: its Version is \"abc\", not a finite number, so "
+                                         "it cannot be told which GeoStudio wrote it.";
+        QTest::newRow("a number and more") << "<GSIData Version=\"11.05b\"/>"
+                                           << "This file is not imported: its Version is \"11.05b\", not a finite "
+                                              "number, so it cannot be told which GeoStudio wrote it.";
         QTest::newRow("9.0 goes to the converter") << "<GSIData Version=\"9.0\"/>" << converter.arg("2018", "9.0");
         QTest::newRow("11.2 goes to the converter") << "<GSIData Version=\"11.2\"/>" << converter.arg("2023", "11.2");
         QTest::newRow("10.1") << "<GSIData Version=\"10.1\"/>" << newer.arg("10.1");
@@ -332,38 +336,54 @@ private Q_SLOTS:
         QCOMPARE(int(m.materials.size()), 1);
     }
 
+    // A number is the whole text or none; the sign, point and exponent are the only extras.
     void numbers_data() {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<double>("number"); // toDouble with fallback -7
-        QTest::addColumn<int>("integer");   // toInt with fallback -7
-        QTest::newRow("decimal") << "2.5" << 2.5 << 2;
-        QTest::newRow("trailing unit") << " 2.5 m\n" << 2.5 << 2;
-        QTest::newRow("plus sign") << "+3" << 3.0 << 3;
-        QTest::newRow("exponent") << "-4.5e1" << -45.0 << -4;
-        QTest::newRow("leading point") << ".5" << 0.5 << -7;
-        QTest::newRow("hexadecimal") << "0x1.8p1" << 3.0 << 0;
-        QTest::newRow("0x without digits") << "0x" << 0.0 << 0;
-        QTest::newRow("trailing letters") << "12abc" << 12.0 << 12;
-        QTest::newRow("empty") << "" << -7.0 << -7;
-        QTest::newRow("spaces only") << " \t " << -7.0 << -7;
-        QTest::newRow("word") << "abc" << -7.0 << -7;
-        QTest::newRow("two signs") << "+-1" << -7.0 << -7;
-        QTest::newRow("sign only") << "-" << -7.0 << -7;
-        QTest::newRow("too large") << "1e999" << -7.0 << 1;
-        QTest::newRow("not a number") << "nan" << -7.0 << -7;
-        QTest::newRow("infinity") << "-inf" << -7.0 << -7;
-        QTest::newRow("smallest int") << "-2147483648" << -2147483648.0 << int(-2147483647 - 1);
-        QTest::newRow("int overflow") << "2147483648" << 2147483648.0 << -7;
-        QTest::newRow("comma is not a point") << "2,5" << 2.0 << 2;
+        QTest::addColumn<bool>("isNumber");
+        QTest::addColumn<double>("number");
+        QTest::addColumn<bool>("isWhole");
+        QTest::addColumn<int>("whole");
+        QTest::newRow("decimal") << "2.5" << true << 2.5 << false << 0;
+        QTest::newRow("white space around") << " 2.5\n" << true << 2.5 << false << 0;
+        QTest::newRow("plus sign") << "+3" << true << 3.0 << true << 3;
+        QTest::newRow("exponent") << "-4.5e1" << true << -45.0 << false << 0;
+        QTest::newRow("small exponent") << "1e-3" << true << 0.001 << false << 0;
+        QTest::newRow("capital exponent with sign") << "1.5E+02" << true << 150.0 << false << 0;
+        QTest::newRow("leading point") << ".5" << true << 0.5 << false << 0;
+        QTest::newRow("leading zeros") << "007" << true << 7.0 << true << 7;
+        QTest::newRow("smallest int") << "-2147483648" << true << -2147483648.0 << true << int(-2147483647 - 1);
+        QTest::newRow("int overflow") << "2147483648" << true << 2147483648.0 << false << 0;
+        QTest::newRow("trailing unit") << "2.5 m" << false << 0.0 << false << 0;
+        QTest::newRow("trailing letters") << "12abc" << false << 0.0 << false << 0;
+        QTest::newRow("decimal comma") << "1,5" << false << 0.0 << false << 0;
+        QTest::newRow("hexadecimal") << "0x1.8p1" << false << 0.0 << false << 0;
+        QTest::newRow("0x without digits") << "0x" << false << 0.0 << false << 0;
+        QTest::newRow("empty") << "" << false << 0.0 << false << 0;
+        QTest::newRow("spaces only") << " \t " << false << 0.0 << false << 0;
+        QTest::newRow("word") << "abc" << false << 0.0 << false << 0;
+        QTest::newRow("two signs") << "+-1" << false << 0.0 << false << 0;
+        QTest::newRow("sign only") << "-" << false << 0.0 << false << 0;
+        QTest::newRow("space after the sign") << "- 1" << false << 0.0 << false << 0;
+        QTest::newRow("exponent without digits") << "1e" << false << 0.0 << false << 0;
+        QTest::newRow("too large") << "1e999" << false << 0.0 << false << 0;
+        QTest::newRow("not a number") << "NaN" << false << 0.0 << false << 0;
+        QTest::newRow("infinity") << "-inf" << false << 0.0 << false << 0;
+        QTest::newRow("infinity spelt out") << "Infinity" << false << 0.0 << false << 0;
+        QTest::newRow("two numbers") << "1 2" << false << 0.0 << false << 0;
     }
     void numbers() {
         QFETCH(QString, text);
+        QFETCH(bool, isNumber);
         QFETCH(double, number);
-        QFETCH(int, integer);
+        QFETCH(bool, isWhole);
+        QFETCH(int, whole);
         const std::string t = text.toStdString();
-        QCOMPARE(tarvelo::toDouble(t, -7.0), number);
-        QCOMPARE(tarvelo::toInt(t, -7), integer);
-        QCOMPARE(tarvelo::toDouble(t), number == -7.0 ? 0.0 : number);
+        QCOMPARE(tarvelo::gszNumber(t).has_value(), isNumber);
+        if (isNumber)
+            QCOMPARE(*tarvelo::gszNumber(t), number);
+        QCOMPARE(tarvelo::gszWholeNumber(t).has_value(), isWhole);
+        if (isWhole)
+            QCOMPARE(*tarvelo::gszWholeNumber(t), whole);
     }
 
     // The desktop may give the process a comma-decimal LC_NUMERIC; nothing read or written changes.
@@ -380,8 +400,8 @@ private Q_SLOTS:
             }
         if (!comma)
             QSKIP("no comma-decimal locale is installed");
-        QCOMPARE(tarvelo::toDouble("2.5", 0), 2.5);
-        QCOMPARE(tarvelo::toDouble("0x1.8p1", 0), 3.0);
+        QCOMPARE(tarvelo::gszNumber("2.5"), std::optional<double>(2.5));
+        QCOMPARE(tarvelo::gszNumber("2,5"), std::optional<double>());
         checkFixtureModel(tarvelo::gszModelFromXml(tarvelo::gszParseXml(fixture_)));
     }
 

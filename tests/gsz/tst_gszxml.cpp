@@ -101,9 +101,13 @@ private Q_SLOTS:
         add("decimal and hexadecimal", "<a>&#65;&#x41;&#X41;</a>", "a{}\"AAA\"()");
         add("two-byte UTF-8", "<a>&#xE9;</a>", "a{}\"\xC3\xA9\"()");
         add("four-byte UTF-8", "<a>&#x10FFFF;</a>", "a{}\"\xF4\x8F\xBF\xBF\"()");
-        add("no digits: one zero byte", "<a>&#;&#x;</a>", std::string("a{}\"\0\0\"()", 9));
-        add("not a code point: U+FFFD", "<a>&#-5;&#xD800;&#x110000;&#9999999999;</a>",
-            "a{}\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"()");
+        // A numeric reference is its whole name or stays as written: none is read in part, and
+        // none stands for a character it does not name.
+        add("no digits kept", "<a>&#;&#x;</a>", "a{}\"&#;&#x;\"()");
+        add("digits and more kept", "<a>&#65x;&#x41g;&# 65;&#+65;</a>", "a{}\"&#65x;&#x41g;&# 65;&#+65;\"()");
+        add("not a code point kept", "<a>&#-5;&#0;&#xD800;&#x110000;&#9999999999;</a>",
+            "a{}\"&#-5;&#0;&#xD800;&#x110000;&#9999999999;\"()");
+        add("a number made of a reference and more", "<a>&#x32zz;0</a>", "a{}\"&#x32zz;0\"()");
         add("name of 11 bytes", "<a>&#0000000065;</a>", "a{}\"A\"()");
         add("name of 12 bytes kept", "<a>&#00000000065;</a>", "a{}\"&#00000000065;\"()");
         add("far semicolon: scanning goes on", "<a>&abcdefghijkl&amp;</a>", "a{}\"&abcdefghijkl&\"()");
