@@ -5,6 +5,7 @@
 #include "widgets/SelectedOnEntryEdit.h"
 #include "widgets/SvgIconEngine.h"
 #include "widgets/Theme.h"
+#include "widgets/TypedNumber.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -155,18 +156,20 @@ bool DraftingAidsBar::showSnapSize(double x) {
     return true;
 }
 
-std::optional<double> DraftingAidsBar::parseSnapDistance(const QString &text) {
+namespace {
+
+// The typed distance without its unit.
+QString withoutMetres(const QString &text) {
     QString number = text.trimmed();
     if (number.endsWith(QLatin1Char('m')) || number.endsWith(QLatin1Char('M')))
         number.chop(1);
-    number = number.trimmed();
-    QLocale neutral = QLocale::c();
-    neutral.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
-    bool ok = false;
-    const double value = neutral.toDouble(number, &ok);
-    if (!ok)
-        return std::nullopt;
-    return value;
+    return number.trimmed();
+}
+
+} // namespace
+
+std::optional<double> DraftingAidsBar::parseSnapDistance(const QString &text) {
+    return tarvelo::parseTypedNumber(withoutMetres(text));
 }
 
 QString DraftingAidsBar::pointerText(double x, double y) {
@@ -188,11 +191,11 @@ void DraftingAidsBar::onSnapSizeTyped() {
         Q_EMIT snapSettingsEdited();
         return;
     }
-    // A number out of range is told in the field's own words; text that is no number just goes.
-    if (value) {
-        const QString problem = snapSizeProblem(*value);
-        QToolTip::showText(snapSizeEdit_->mapToGlobal(QPoint(0, 0)), problem, snapSizeEdit_);
-    }
+    // Told in the field's own words, a number out of range or a text that is no number.
+    const QString problem = value ? snapSizeProblem(*value)
+                                  : tr("The snap distance must be a number: %1.")
+                                        .arg(tarvelo::typedNumberProblem(withoutMetres(snapSizeEdit_->text())));
+    QToolTip::showText(snapSizeEdit_->mapToGlobal(QPoint(0, 0)), problem, snapSizeEdit_);
     showSnapSize(snapSize_);
 }
 

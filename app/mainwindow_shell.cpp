@@ -36,6 +36,7 @@
 #include "widgets/StepPanel.h"
 #include "widgets/SvgIconEngine.h"
 #include "widgets/TabCornerLabel.h"
+#include "widgets/TypedNumber.h"
 #include "widgets/UnchangedNumberDelegate.h"
 #include "widgets/WheelGuard.h"
 
@@ -270,17 +271,18 @@ void MainWindow::restoreWindowState() {
     const QByteArray geometry = settings.value(QStringLiteral("geometry")).toByteArray();
     if (!geometry.isEmpty())
         restoreGeometry(geometry);
-    const int width = std::clamp(settings.value(QStringLiteral("panel_width"), kPanelMinWidth).toInt(), kPanelMinWidth,
-                                 kCardMaxWidth);
+    // A damaged entry gives the default; a width beyond the limits the nearer limit.
+    const int width = tarvelo::wholeNumberSetting(settings, QStringLiteral("panel_width"), kPanelMinWidth,
+                                                  kPanelMinWidth, kCardMaxWidth);
     if (width != panelWidth_) {
         panelWidth_ = width;
         layoutStepPanel();
     }
-    const int cardWidth = std::clamp(settings.value(QStringLiteral("cases_card_width"), kCasesMinWidth).toInt(),
-                                     kCasesMinWidth, kCardMaxWidth);
+    const int cardWidth = tarvelo::wholeNumberSetting(settings, QStringLiteral("cases_card_width"), kCasesMinWidth,
+                                                      kCasesMinWidth, kCardMaxWidth);
     parts_.casesPanel->setCasesWidth(cardWidth);
     parts_.casesPanel->setCasesFolded(!settings.value(QStringLiteral("cases_shown"), true).toBool());
-    const int page = settings.value(QStringLiteral("page"), 0).toInt();
+    const int page = tarvelo::storedWholeNumber(settings.value(QStringLiteral("page"), 0)).value_or(0);
     if (stepRail && page >= 0 && page < kStepCount) {
         stepRail->setCurrentRow(page);
         setPanelCollapsed(false);

@@ -2,6 +2,7 @@
 
 #include "import/BackgroundImage.h"
 #include "widgets/PlainToolTip.h"
+#include "widgets/TypedNumber.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,11 +41,7 @@ QString coordinateText(const std::optional<double> &value) {
 std::optional<double> numberIn(const QTableWidgetItem *item) {
     if (!item)
         return std::nullopt;
-    bool ok = false;
-    const double value = item->text().trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return tarvelo::parseTypedNumber(item->text());
 }
 
 } // namespace
@@ -61,6 +58,7 @@ BackgroundImageDialog::BackgroundImageDialog(QWidget *parent) : QDialog(parent) 
     fileLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     fileLabel->setWordWrap(true);
     messageLabel = new QLabel(this);
+    messageLabel->setObjectName(QStringLiteral("backgroundMessage"));
     messageLabel->setTextFormat(Qt::PlainText);
     messageLabel->setStyleSheet(QStringLiteral("color: #b00020;"));
     messageLabel->setWordWrap(true);
@@ -225,7 +223,11 @@ BackgroundImageDialog::BackgroundImageDialog(QWidget *parent) : QDialog(parent) 
     connect(pointsTable, &QTableWidget::itemChanged, this, [this] {
         if (updating)
             return;
-        readTable();
+        const QString refused = readTable();
+        messageLabel->setText(refused.isEmpty() ? loadMessage_ : refused);
+        messageLabel->setVisible(!messageLabel->text().isEmpty());
+        if (!refused.isEmpty())
+            return; // nothing changed
         refreshFit();
         Q_EMIT stateEdited();
     });
@@ -256,6 +258,7 @@ void BackgroundImageDialog::setState(const BackgroundImageState &state, int page
                                                   : snapInfo);
         fileLabel->setText(state_.file.isEmpty() ? QStringLiteral("No image") : QFileInfo(state_.file).fileName());
         fileLabel->setToolTip(plainToolTip(state_.file));
+        loadMessage_ = message;
         messageLabel->setText(message);
         messageLabel->setVisible(!message.isEmpty());
         const bool pdf = !state_.file.isEmpty() && isPdfFile(state_.file);
@@ -305,29 +308,60 @@ void BackgroundImageDialog::rebuildTable() {
     }
 }
 
-void BackgroundImageDialog::readTable() {
+QString BackgroundImageDialog::readTable() {
     // A cell that still shows its value as the table wrote it keeps the value: read back, the
     // rounded text would move a picked line end by up to half a shown decimal at every read.
     const auto shows = [this](int row, int column, const QString &written) {
         const QTableWidgetItem *item = pointsTable->item(row, column);
         return item && item->text() == written;
     };
+    QString refused;
+    // A text that is no number is not the value it stood for, nor a missing one: the point keeps
+    // its value, and the cell shows it again (an empty x or y is a coordinate not known).
+    const auto read = [&](int row, int column, const QString &written, bool mayBeEmpty) -> std::optional<double> {
+        QTableWidgetItem *item = pointsTable->item(row, column);
+        const QString typed = item ? item->text() : QString();
+        if (mayBeEmpty && typed.trimmed().isEmpty())
+            return std::nullopt;
+        if (const std::optional<double> value = numberIn(item))
+            return value;
+        if (refused.isEmpty()) {
+            const QTableWidgetItem *header = pointsTable->horizontalHeaderItem(column);
+            refused = QStringLiteral("Point %1, %2: %3; the cell shows the point's value again.")
+                          .arg(row + 1)
+                          .arg(header ? header->text() : QString(), tarvelo::typedNumberProblem(typed));
+        }
+        if (item) {
+            const QScopedValueRollback guard(updating, true);
+            item->setText(written);
+        }
+        return std::nullopt;
+    };
     const int rows = std::min(pointsTable->rowCount(), int(state_.points.size()));
     for (int row = 0; row < rows; ++row) {
         BackgroundRefPoint &p = state_.points[std::size_t(row)];
-        if (!shows(row, UColumn, QString::number(p.u, 'f', 1))) {
-            if (const auto u = numberIn(pointsTable->item(row, UColumn)))
+        const QString uText = QString::number(p.u, 'f', 1);
+        if (!shows(row, UColumn, uText)) {
+            if (const auto u = read(row, UColumn, uText, false))
                 p.u = *u;
         }
-        if (!shows(row, VColumn, QString::number(p.v, 'f', 1))) {
-            if (const auto v = numberIn(pointsTable->item(row, VColumn)))
+        const QString vText = QString::number(p.v, 'f', 1);
+        if (!shows(row, VColumn, vText)) {
+            if (const auto v = read(row, VColumn, vText, false))
                 p.v = *v;
         }
-        if (!p.x || !shows(row, XColumn, coordinateText(p.x)))
-            p.x = numberIn(pointsTable->item(row, XColumn));
-        if (!p.y || !shows(row, YColumn, coordinateText(p.y)))
-            p.y = numberIn(pointsTable->item(row, YColumn));
+        for (auto [column, coordinate] : {std::pair{int(XColumn), &p.x}, std::pair{int(YColumn), &p.y}}) {
+            const QString written = coordinateText(*coordinate);
+            if (*coordinate && shows(row, column, written))
+                continue;
+            const QTableWidgetItem *item = pointsTable->item(row, column);
+            if (!item || item->text().trimmed().isEmpty() || numberIn(item))
+                *coordinate = numberIn(item);
+            else
+                read(row, column, written, true);
+        }
     }
+    return refused;
 }
 
 BackgroundFit BackgroundImageDialog::refreshFit() {

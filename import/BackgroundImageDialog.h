@@ -46,7 +46,9 @@ Q_SIGNALS:
 private:
     void updateEnabled();
     void rebuildTable();
-    void readTable();
+    // Reads the points' cells; a cell that holds text but no number keeps the point's value, shows
+    // it again, and is said in the returned sentence (empty when every cell read).
+    QString readTable();
     BackgroundFit refreshFit();
     bool applyFit();
     void onDpiEdited();
@@ -56,6 +58,7 @@ private:
     bool updating = false; // set while the dialog writes its own widgets
     QLabel *fileLabel = nullptr;
     QLabel *messageLabel = nullptr;
+    QString loadMessage_; // what the window last said of the file, under a refused cell's sentence
     QPushButton *openButton = nullptr;
     QPushButton *removeButton = nullptr;
     QSpinBox *pageSpin = nullptr;

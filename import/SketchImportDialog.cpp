@@ -1,5 +1,7 @@
 #include "import/SketchImportDialog.h"
 
+#include "widgets/TypedNumber.h"
+
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -36,11 +38,7 @@ QLocale numberLocale() {
 }
 
 std::optional<double> parseNumber(const QString &text) {
-    bool ok = false;
-    const double value = numberLocale().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return tarvelo::parseTypedNumber(text, numberLocale());
 }
 
 std::optional<double> number(const QTableWidget *table, int row, int column) {
@@ -325,9 +323,15 @@ void SketchImportDialog::fillFromDimensions() {
     const QStringList parts =
         horizontalDims_->text().split(QRegularExpression(QStringLiteral("[,;\\s]+")), Qt::SkipEmptyParts);
     for (const QString &part : parts) {
+        // Every dimension is taken, or none: a table filled from some of them is not the drawing.
         const std::optional<double> value = parseNumber(part);
-        if (value && *value > 0.0)
-            lengths.push_back(*value);
+        if (!value || !(*value > 0.0)) {
+            const QString why = value ? s("%1 is no length: a dimension is more than 0").arg(part.trimmed())
+                                      : tarvelo::typedNumberProblem(part, false, numberLocale());
+            blocker_->setText(s("Horizontal dimensions: %1; the table was not filled.").arg(why));
+            return;
+        }
+        lengths.push_back(*value);
     }
     if (lengths.empty())
         return;
@@ -507,8 +511,10 @@ void SketchImportDialog::rebuild() {
         lines << s("Cannot build: ") + QString::fromStdString(error);
     preview_->setPlainText(lines.join(QLatin1Char('\n')));
 
-    blockingMessage_.clear();
-    if (sketch.surface.empty()) {
+    blockingMessage_ = unreadableCell();
+    if (!blockingMessage_.isEmpty()) {
+        // A cell that is no number is not read as empty: what it says must be typed again.
+    } else if (sketch.surface.empty()) {
         blockingMessage_ = s("Enter the ground surface (or its dimensions and Fill the table).");
     } else if (sketch.layers.empty()) {
         blockingMessage_ = s("Enter at least one soil layer with its thickness.");
@@ -528,6 +534,33 @@ void SketchImportDialog::rebuild() {
     }
     blocker_->setText(blockingMessage_);
     importButton_->setEnabled(blockingMessage_.isEmpty());
+}
+
+QString SketchImportDialog::unreadableCell() const {
+    const struct {
+        const QTableWidget *table;
+        const char *name;
+        std::vector<int> numbers; // the columns of numbers
+    } tables[] = {{surfaceTable_, "Ground surface", {0, 1}},
+                  {layerTable_, "Soil layers", {1, 2, 3, 4}},
+                  {surchargeTable_, "Surcharges", {0, 1, 2}},
+                  {waterTable_, "Water levels", {1}}};
+    for (const auto &entry : tables) {
+        for (int row = 0; row < entry.table->rowCount(); ++row) {
+            for (int column : entry.numbers) {
+                const QString typed = text(entry.table, row, column);
+                if (typed.isEmpty() || parseNumber(typed))
+                    continue;
+                const QTableWidgetItem *header = entry.table->horizontalHeaderItem(column);
+                return s("%1, row %2, %3: %4.")
+                    .arg(s(entry.name))
+                    .arg(row + 1)
+                    .arg(header ? header->text() : QString(),
+                         tarvelo::typedNumberProblem(typed, false, numberLocale()));
+            }
+        }
+    }
+    return {};
 }
 
 void SketchImportDialog::fillFromSketch(const QString &sourceName, const slope_stability::SketchModel &sketch,

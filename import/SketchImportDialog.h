@@ -79,6 +79,9 @@ private:
     void onAssumptionItemChanged(QTableWidgetItem *item);
     void onImport();
     void connectInputTable(QTableWidget *table);
+    // Why a number cell holds no number ("Soil layers, row 2, Unit weight (kN/m3): \"1,8\" is not
+    // a number here, ..."), for the first such cell; empty when every one reads or is empty.
+    QString unreadableCell() const;
 
     QLineEdit *sourceName_ = nullptr;
     QLineEdit *horizontalDims_ = nullptr;

@@ -14,10 +14,6 @@ namespace tarvelo {
 
 namespace {
 
-bool isCount(int value) {
-    return value == 6 || value == 7 || value == 10;
-}
-
 struct ValueName {
     const char *label;
     const char *tip;
@@ -181,6 +177,10 @@ void BlockGridModel::setValue(slope_stability::BlockGrid &grid, int value, doubl
     default:
         break;
     }
+}
+
+bool BlockGridModel::isCount(int value) {
+    return value == 6 || value == 7 || value == 10;
 }
 
 QString BlockGridModel::text(int value, double number) {

@@ -45,6 +45,8 @@ public:
     static void setValue(slope_stability::BlockGrid &grid, int value, double number);
     // A number as its cell shows it: the counts as whole numbers.
     static QString text(int value, double number);
+    // Whether value `value` is a count (the increments and the angle divisions).
+    static bool isCount(int value);
 
 private:
     const slope_stability::BlockGrid &grid(int column) const;

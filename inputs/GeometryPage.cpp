@@ -12,6 +12,7 @@
 #include "widgets/PreciseSpinBox.h"
 #include "widgets/Preferences.h"
 #include "widgets/StretchList.h"
+#include "widgets/TypedNumber.h"
 #include "widgets/UnchangedNumberDelegate.h"
 
 #include <QAbstractItemView>
@@ -57,11 +58,7 @@ QString fixed(double value, int decimals) {
 
 // A base-10 integer in the 32-bit range, or nothing.
 std::optional<int> readInt(const QString &text) {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok, 10);
-    if (!ok)
-        return std::nullopt;
-    return value;
+    return parseTypedWholeNumber(text);
 }
 
 // Some row other than `row` of a points or regions table already has `id`.
@@ -406,7 +403,7 @@ void GeometryPage::onPointsTableCellChanged(int row, int column) {
     if (column == 0) {
         const std::optional<int> id = readInt(text);
         if (!id) {
-            refuse(tr("Point ID must be an integer."));
+            refuse(refusalWithReason(tr("Point ID must be an integer."), text));
             return;
         }
         if (idUsedByAnotherRow(project.points, row, *id)) {
@@ -420,7 +417,7 @@ void GeometryPage::onPointsTableCellChanged(int row, int column) {
         refreshRegionsTable();
     } else if (column == 1 || column == 2) {
         if (!finiteNumber(text)) {
-            refuse(column == 1 ? tr("X must be a number.") : tr("Y must be a number."));
+            refuse(refusalWithReason(column == 1 ? tr("X must be a number.") : tr("Y must be a number."), text));
             return;
         }
         const std::optional<double> value = coordinateNumber(text);
@@ -485,7 +482,7 @@ void GeometryPage::onRegionsTableCellChanged(int row, int column) {
     if (column == 0) {
         const std::optional<int> id = readInt(text);
         if (!id) {
-            refuse(tr("Region ID must be an integer."));
+            refuse(refusalWithReason(tr("Region ID must be an integer."), text));
             return;
         }
         if (idUsedByAnotherRow(project.regions, row, *id)) {
@@ -522,7 +519,7 @@ void GeometryPage::onRegionsTableCellChanged(int row, int column) {
             static const char *const messages[3] = {QT_TR_NOOP("Unit weight must be a number."),
                                                     QT_TR_NOOP("Cohesion must be a number."),
                                                     QT_TR_NOOP("Friction angle must be a number.")};
-            refuse(tr(messages[column - 3]));
+            refuse(refusalWithReason(tr(messages[column - 3]), text));
             return;
         }
         (column == 3 ? region.unit_weight : column == 4 ? region.c : region.phi_deg) = *value;

@@ -4,6 +4,7 @@
 #include "inputs/CoordinateTables.h"
 #include "inputs/PastedRows.h"
 #include "widgets/Fields.h"
+#include "widgets/TypedNumber.h"
 #include "widgets/UnchangedNumberDelegate.h"
 
 #include <QAbstractItemView>
@@ -219,7 +220,7 @@ void LoadsPage::onLoadsTableCellChanged(int row, int column) {
     };
     const std::optional<double> value = finiteNumber(item->text());
     if (!value) {
-        refuse(tr("Live load values must be numbers."));
+        refuse(refusalWithReason(tr("Live load values must be numbers."), item->text()));
         return;
     }
     // The ends are places on the section, held to the reach of every coordinate.

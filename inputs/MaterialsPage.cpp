@@ -9,6 +9,7 @@
 #include "widgets/PlainToolTip.h"
 #include "widgets/Preferences.h"
 #include "widgets/StretchList.h"
+#include "widgets/TypedNumber.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -532,7 +533,7 @@ bool MaterialsPage::editMaterial(int row, int column, const QVariant &value) {
             const std::optional<double> typed = finiteNumber(text);
             const char *problem = !typed ? field.notANumber : !field.inRange(*typed) ? field.outOfRange : nullptr;
             if (problem) {
-                services_.reportStatus(StatusKind::Error, tr(problem));
+                services_.reportStatus(StatusKind::Error, typed ? tr(problem) : refusalWithReason(tr(problem), text));
                 refreshMaterialsTable(); // the old value shows again
                 return false;
             }

@@ -1,5 +1,7 @@
 #include "inputs/PastedRows.h"
 
+#include "widgets/TypedNumber.h"
+
 #include <QCoreApplication>
 #include <QLocale>
 #include <QStringList>
@@ -9,11 +11,7 @@
 namespace tarvelo {
 
 std::optional<double> finiteNumber(const QString &text) {
-    bool ok = false;
-    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return parseTypedNumber(text);
 }
 
 std::optional<double> coordinateNumber(const QString &text) {
@@ -137,11 +135,7 @@ ParsedRows parseRows(const QString &text, int columns) {
 }
 
 bool sameNumber(const QString &a, const QString &b) {
-    bool okA = false;
-    bool okB = false;
-    const double x = QLocale::c().toDouble(a.trimmed(), &okA);
-    const double y = QLocale::c().toDouble(b.trimmed(), &okB);
-    return okA && okB && x == y;
+    return sameTypedNumber(a, b);
 }
 
 } // namespace tarvelo

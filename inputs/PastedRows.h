@@ -37,10 +37,12 @@ struct ParsedRows {
 // lines that are not blank gives no rows and a refusal.
 ParsedRows parseRows(const QString &text, int columns);
 
-// True when both texts read as numbers (C locale) and the numbers are equal: 25 and 25.00 are.
+// True when both texts read as numbers (as typed numbers are read, parseTypedNumber) and the
+// numbers are equal: 25 and 25.00 are.
 bool sameNumber(const QString &a, const QString &b);
 
-// A typed cell number: read in the C locale and finite; nothing otherwise.
+// A typed cell number: the whole text a number in the C locale (no group separators: "3,500" is
+// none) and finite, as parseTypedNumber reads it; nothing otherwise.
 std::optional<double> finiteNumber(const QString &text);
 
 // A typed or pasted coordinate: a finite number within kCoordinateLimit either way; nothing otherwise.

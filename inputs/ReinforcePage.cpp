@@ -7,6 +7,7 @@
 #include "inputs/PastedRows.h"
 #include "inputs/ReinforcementDialog.h"
 #include "inputs/TableCells.h"
+#include "widgets/TypedNumber.h"
 #include "widgets/UnchangedNumberDelegate.h"
 
 #include <QAbstractItemView>
@@ -396,7 +397,7 @@ void ReinforcePage::onReinforcementLengthEdited(int row, const QString &text) {
         services_.reportStatus(StatusKind::Error,
                                !(before > 0.0) ? tr("This element's two ends are the same point: it has no direction "
                                                     "to lengthen along. Edit its ends instead.")
-                                               : tr("L must be a length greater than 0 m."));
+                                               : refusalWithReason(tr("L must be a length greater than 0 m."), text));
         refreshReinforcementsTable();
         return;
     }

@@ -8,6 +8,7 @@
 #include "inputs/SearchPageServices.h"
 #include "widgets/Fields.h"
 #include "widgets/PreciseSpinBox.h"
+#include "widgets/TypedNumber.h"
 #include "widgets/UnchangedNumberDelegate.h"
 #include "widgets/WrapCheckBox.h"
 
@@ -142,11 +143,7 @@ QTableWidget *makeAnnotationTable(const QStringList &headers, const std::vector<
 
 // A typed number in the neutral locale (white space around it allowed), finite.
 std::optional<double> typedNumber(const QString &text) {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return parseTypedNumber(text);
 }
 
 } // namespace
@@ -884,7 +881,8 @@ void SearchPage::onGridPolygonTableCellChanged(int row, int column) {
     const QTableWidgetItem *item = gridPolygonTable_->item(row, column);
     const std::optional<double> value = item ? typedNumber(item->text()) : std::nullopt;
     if (!value) {
-        services_.reportStatus(StatusKind::Error, tr("Grid shape point values must be numbers."));
+        services_.reportStatus(StatusKind::Error, refusalWithReason(tr("Grid shape point values must be numbers."),
+                                                                    item ? item->text() : QString()));
         refreshGridPolygonTable();
         return;
     }
@@ -1001,7 +999,12 @@ bool SearchPage::editBlockGrid(int grid, int value, const QString &text) {
     const std::optional<double> number = typedNumber(text);
     if (!number) {
         // The cell keeps what was typed; the records keep the grid they had.
-        services_.reportStatus(StatusKind::Error, tr("Block grid values must be numbers."));
+        services_.reportStatus(StatusKind::Error, refusalWithReason(tr("Block grid values must be numbers."), text));
+        return false;
+    }
+    // A count is taken as typed: 2.5 increments are not 3, nor -1 none.
+    if (BlockGridModel::isCount(value) && !(parseTypedWholeNumber(text) && *number >= 0.0)) {
+        services_.reportStatus(StatusKind::Error, tr("X inc, Y inc and Ang div must be whole numbers, 0 or more."));
         return false;
     }
     SearchSettings &s = search();

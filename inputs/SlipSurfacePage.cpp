@@ -8,6 +8,7 @@
 #include "widgets/Fields.h"
 #include "widgets/PreciseSpinBox.h"
 #include "widgets/SegmentedControl.h"
+#include "widgets/TypedNumber.h"
 #include "widgets/UnchangedNumberDelegate.h"
 
 #include <QAbstractItemView>
@@ -435,7 +436,7 @@ void SlipSurfacePage::onSlipPolylineCellChanged(int row, int column) {
         refreshSlipPolylineTable();
     };
     if (!finiteNumber(item->text())) {
-        refuse(tr("Slip surface values must be numbers."));
+        refuse(refusalWithReason(tr("Slip surface values must be numbers."), item->text()));
         return;
     }
     const std::optional<double> value = coordinateNumber(item->text());

@@ -7,6 +7,7 @@
 #include "inputs/WaterLineDialog.h"
 #include "widgets/Fields.h"
 #include "widgets/SegmentedControl.h"
+#include "widgets/TypedNumber.h"
 #include "widgets/UnchangedNumberDelegate.h"
 
 #include <QAbstractItemView>
@@ -581,9 +582,10 @@ void WaterPage::refreshRuTable() {
 void WaterPage::onRuTableCellChanged(int row, int column) {
     if (column != 1 || row < 0 || row >= int(ruTableMaterialIds_.size()) || !ruTable_->item(row, column))
         return;
-    const std::optional<double> ru = finiteNumber(ruTable_->item(row, column)->text());
+    const QString text = ruTable_->item(row, column)->text();
+    const std::optional<double> ru = finiteNumber(text);
     if (!ru || *ru < 0.0 || *ru > 1.0) {
-        services_.reportStatus(StatusKind::Error, tr("ru is a number from 0 to 1."));
+        services_.reportStatus(StatusKind::Error, refusalWithReason(tr("ru is a number from 0 to 1."), text));
         ruTableSignature_.clear();
         refreshRuTable();
         return;
@@ -675,7 +677,7 @@ void WaterPage::onWaterTableCellChanged(int row, int column) {
         refreshWaterTableTable();
     };
     if (!finiteNumber(text)) {
-        refuse(tr("Water table values must be numbers."));
+        refuse(refusalWithReason(tr("Water table values must be numbers."), text));
         return;
     }
     const std::optional<double> value = coordinateNumber(text);

@@ -4,6 +4,7 @@
 
 #include "canvas/SlopeCanvas.h"
 #include "inputs/GeometryEditShared.h"
+#include "widgets/TypedNumber.h"
 
 #include <QApplication>
 #include <QInputDialog>
@@ -28,11 +29,7 @@ QString fixed3(double value) {
 
 // A typed coordinate: a number in the neutral locale (white space around it allowed) and finite.
 std::optional<double> typedCoordinate(const QString &text) {
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return parseTypedNumber(text);
 }
 
 int firstSelectedRow(const QTableWidget *table) {
@@ -260,7 +257,7 @@ void SectionEditor::onTextAnnotationTableCellChanged(int row, int column) {
     } else {
         const std::optional<double> value = typedCoordinate(item->text());
         if (!value) {
-            report(statusLine_, kind::kError, tr("X/Y values must be numbers."));
+            report(statusLine_, kind::kError, refusalWithReason(tr("X/Y values must be numbers."), item->text()));
             refreshTextAnnotationTable();
             return;
         }
@@ -283,7 +280,8 @@ void SectionEditor::onArrowAnnotationTableCellChanged(int row, int column) {
         return;
     const std::optional<double> value = typedCoordinate(item->text());
     if (!value) {
-        report(statusLine_, kind::kError, tr("Arrow coordinate values must be numbers."));
+        report(statusLine_, kind::kError,
+               refusalWithReason(tr("Arrow coordinate values must be numbers."), item->text()));
         refreshArrowAnnotationTable();
         return;
     }

@@ -6,8 +6,10 @@
 #include "report/RasterEmf.h"
 #include "report/SectionPicture.h"
 #include "widgets/FileDialogs.h"
+#include "widgets/Preferences.h"
 #include "widgets/RecentFolders.h"
 #include "widgets/StatusLine.h"
+#include "widgets/TypedNumber.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -134,12 +136,15 @@ QDialog *PictureExport::buildExportPictureDialog() {
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     layout->addWidget(buttons);
 
+    // A stored value that is no number of its kind (a damaged entry) gives the default, not the
+    // least the field allows.
     const QSettings settings;
-    const int storedKind = kind->findData(settings.value(kKindKey, int(Png)).toInt());
-    kind->setCurrentIndex(storedKind < 0 ? 0 : storedKind);
+    const std::optional<int> storedKind = storedWholeNumber(settings.value(kKindKey));
+    const int kindIndex = storedKind ? kind->findData(*storedKind) : -1;
+    kind->setCurrentIndex(kindIndex < 0 ? 0 : kindIndex);
     asCopy->setChecked(settings.value(kAsCopyKey, true).toBool());
-    width->setValue(settings.value(kWidthKey, 16.0).toDouble());
-    dpi->setValue(settings.value(kDpiKey, 300).toInt());
+    width->setValue(numberSetting(settings, kWidthKey, 16.0, width->minimum(), width->maximum()));
+    dpi->setValue(wholeNumberSetting(settings, kDpiKey, 300, dpi->minimum(), dpi->maximum()));
 
     const auto applyRules = [kind, asCopy, width, dpi] {
         width->setEnabled(!asCopy->isChecked());

@@ -1,6 +1,7 @@
 #include "widgets/Preferences.h"
 
 #include "widgets/PreferenceKeys.h"
+#include "widgets/TypedNumber.h"
 
 #include <algorithm>
 #include <optional>
@@ -38,21 +39,28 @@ struct HeldFsPreferences {
 thread_local std::optional<HeldFsPreferences> heldFsPreferences;
 
 int storedFsDecimals() {
-    return std::clamp(preferencesStore().value(kFsDecimals, 3).toInt(), 2, 6);
+    return wholeNumberSetting(preferencesStore(), kFsDecimals, 3, 2, 6);
 }
 
 FsCriteria storedFsCriteria() {
     const QSettings store = preferencesStore();
     const FsCriteria defaults;
     FsCriteria criteria;
-    for (int i = 0; i < 3; ++i)
-        criteria.limits[i] = store.value(limitKey(i + 1), defaults.limits[i]).toDouble();
+    // The three limits are one choice: one that is damaged or beyond what the dialog sets
+    // leaves none of them, rather than bands nobody chose.
+    bool readable = true;
+    for (int i = 0; i < 3; ++i) {
+        const QVariant stored = store.value(limitKey(i + 1));
+        const std::optional<double> limit = stored.isValid() ? storedNumber(stored) : defaults.limits[i];
+        readable = readable && limit && *limit >= kFsLimitMin && *limit <= kFsLimitMax;
+        criteria.limits[i] = limit ? *limit : defaults.limits[i];
+    }
     for (int i = 0; i < 4; ++i) {
         const QColor colour = storedColour(store, colourKey(i + 1), defaults.colours[i]);
         criteria.colours[i] = colour.isValid() ? colour : defaults.colours[i];
     }
     criteria.allBlack = store.value(kFsAllBlack, false).toBool();
-    if (!strictlyFalling(criteria.limits))
+    if (!readable || !strictlyFalling(criteria.limits))
         criteria.limits = defaults.limits;
     return criteria;
 }
@@ -72,6 +80,16 @@ FsPreferencesHold::~FsPreferencesHold() {
 QSettings preferencesStore() {
     return QSettings(QSettings::defaultFormat(), QSettings::UserScope, QStringLiteral("Tarvelo"),
                      QStringLiteral("Tarvelo2026"));
+}
+
+int wholeNumberSetting(const QSettings &store, const QString &key, int fallback, int min, int max) {
+    const std::optional<int> stored = storedWholeNumber(store.value(key));
+    return stored ? std::clamp(*stored, min, max) : fallback;
+}
+
+double numberSetting(const QSettings &store, const QString &key, double fallback, double min, double max) {
+    const std::optional<double> stored = storedNumber(store.value(key));
+    return stored ? std::clamp(*stored, min, max) : fallback;
 }
 
 const SoilPalette &activeSoilPalette() {
@@ -94,11 +112,7 @@ QColor fsLabelColorPreference() {
 FsLabelStyle fsLabelStylePreference() {
     const QSettings store = preferencesStore();
     const FsLabelStyle defaults;
-    auto size = [&store](const QString &key, int fallback) {
-        bool ok = false;
-        const int stored = store.value(key).toInt(&ok);
-        return std::clamp(ok ? stored : fallback, 8, 48);
-    };
+    auto size = [&store](const QString &key, int fallback) { return wholeNumberSetting(store, key, fallback, 8, 48); };
     FsLabelStyle style;
     style.size = size(kFsLabelSize, defaults.size);
     style.pictureSize = size(kFsPictureLabelSize, defaults.pictureSize);
@@ -132,8 +146,8 @@ SlipStyle slipStylePreference() {
     style.halo = store.value(kSlipHalo, true).toBool();
     const QColor hatch = storedColour(store, kSlipHatchColor, kDefaultHatchColor);
     style.hatchColor = hatch.isValid() ? hatch : kDefaultHatchColor;
-    style.hatchPattern = std::clamp(store.value(kSlipHatchPattern, 0).toInt(), 0, 5);
-    style.hatchOpacity = std::clamp(store.value(kSlipHatchOpacity, 43).toInt(), 0, 100);
+    style.hatchPattern = wholeNumberSetting(store, kSlipHatchPattern, 0, 0, 5);
+    style.hatchOpacity = wholeNumberSetting(store, kSlipHatchOpacity, 43, 0, 100);
     return style;
 }
 

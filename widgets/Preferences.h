@@ -16,6 +16,18 @@ namespace tarvelo {
 // as a QSettings made with no arguments once start-up has set those names.
 QSettings preferencesStore();
 
+// A whole-number setting of a store: `fallback` when the key is absent or holds no whole number (a
+// damaged entry is no choice of the user's, and 0 is no stand-in for it); a whole number beyond
+// min..max reads as the nearer of the two.
+int wholeNumberSetting(const QSettings &store, const QString &key, int fallback, int min, int max);
+// The same for a number with decimals.
+double numberSetting(const QSettings &store, const QString &key, double fallback, double min, double max);
+
+// The range of each F.S. limit, as the Preferences dialog edits it: stored limits outside it, or
+// that are no number, read as the default limits.
+inline constexpr double kFsLimitMin = 0.01;
+inline constexpr double kFsLimitMax = 10.0;
+
 // The palette the stored key names (the default palette when it names none).
 const SoilPalette &activeSoilPalette();
 // The fill of a material without a colour of its own: fill (id - 1) mod 12 of the active

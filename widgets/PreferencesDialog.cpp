@@ -62,9 +62,9 @@ PreferencesDialog::PreferencesDialog(QWidget *parent) : QDialog(parent), opened_
         const QSettings store = preferencesStore();
         Opened &o = *opened_;
         o.saveComputedFs = store.value(kSaveComputedFs, false).toBool();
-        o.fsDecimals = std::clamp(store.value(kFsDecimals, 3).toInt(), 2, 6);
-        o.fsLabelSize = std::clamp(store.value(kFsLabelSize, 18).toInt(), 8, 48);
-        o.fsPictureLabelSize = std::clamp(store.value(kFsPictureLabelSize, 12).toInt(), 8, 48);
+        o.fsDecimals = wholeNumberSetting(store, kFsDecimals, 3, 2, 6);
+        o.fsLabelSize = wholeNumberSetting(store, kFsLabelSize, 18, 8, 48);
+        o.fsPictureLabelSize = wholeNumberSetting(store, kFsPictureLabelSize, 12, 8, 48);
         o.fsLabelColor = fsLabelColorPreference();
         o.fsLabelMethod = store.value(kFsLabelMethod, true).toBool();
         o.fsLabelBackground = store.value(kFsLabelBackground, true).toBool();
@@ -112,6 +112,7 @@ PreferencesDialog::PreferencesDialog(QWidget *parent) : QDialog(parent), opened_
     connect(cancel, &QPushButton::clicked, this, &PreferencesDialog::reject);
 
     resize(980, 600);
+    numbersAtOpening_ = numberFields();
 }
 
 PreferencesDialog::~PreferencesDialog() = default;
@@ -446,6 +447,47 @@ void PreferencesDialog::storeFromFields(const FsCriteria &criteria) {
     store.setValue(kFsLabelColor, fsLabelColor_.name());
     store.setValue(kFsLabelMethod, methodCheck_->isChecked());
     store.setValue(kFsLabelBackground, backgroundCheck_->isChecked());
+    keepUntouchedNumbers();
+}
+
+std::vector<std::pair<QString, double>> PreferencesDialog::numberFields() const {
+    std::vector<std::pair<QString, double>> fields = {
+        {kFsDecimals, decimalsSpin_->value()},
+        {kFsLabelSize, labelSizeSpin_->value()},
+        {kFsPictureLabelSize, pictureLabelSizeSpin_->value()},
+        {kSlipHatchPattern, patternCombo_->currentIndex()},
+        {kSlipHatchOpacity, opacitySpin_->value()},
+    };
+    for (int i = 0; i < 3; ++i)
+        fields.emplace_back(limitKey(i + 1), limitSpins_[std::size_t(i)]->value());
+    return fields;
+}
+
+void PreferencesDialog::keepUntouchedNumbers() {
+    // A number the user left as it was shown is put back as it was stored: a stored 9 decimals
+    // shown as 6, a damaged entry shown as its default, a limit of 1.555 shown as 1.56 are not
+    // turned into what the field showed. The three limits are one choice: a change of one writes
+    // all three. Cancel still puts back every key.
+    QSettings store = preferencesStore();
+    const std::vector<std::pair<QString, double>> now = numberFields();
+    bool limitsTouched = false;
+    for (std::size_t k = 0; k < now.size(); ++k)
+        limitsTouched = limitsTouched || (now[k].first.startsWith(limitKey(1).chopped(1)) &&
+                                          now[k].second != numbersAtOpening_[k].second);
+    for (std::size_t k = 0; k < now.size(); ++k) {
+        const QString &key = now[k].first;
+        const bool limit = key.startsWith(limitKey(1).chopped(1));
+        if ((limit && limitsTouched) || (!limit && now[k].second != numbersAtOpening_[k].second))
+            continue;
+        for (const auto &[storedKey, value] : opened_->stored) {
+            if (storedKey != key)
+                continue;
+            if (value.isValid())
+                store.setValue(key, value);
+            else
+                store.remove(key);
+        }
+    }
 }
 
 bool PreferencesDialog::apply() {

@@ -72,10 +72,15 @@ private:
     void buildSlipGroup(QVBoxLayout *column);
     void buildPaletteGroup(QVBoxLayout *column);
     void restoreOpened();
+    // The number fields with the key each is stored to, and their values.
+    std::vector<std::pair<QString, double>> numberFields() const;
+    void keepUntouchedNumbers();
     void restoreCriteriaDefaults();
     void restoreSlipDefaults();
 
     std::shared_ptr<Opened> opened_;
+    // What the number fields showed at opening: a field left so leaves its stored entry alone.
+    std::vector<std::pair<QString, double>> numbersAtOpening_;
     bool applied_ = false;
     QPushButton *applyButton_ = nullptr;
     QSlider *opacitySlider_ = nullptr;

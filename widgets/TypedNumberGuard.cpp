@@ -1,13 +1,17 @@
 #include "widgets/TypedNumberGuard.h"
 
-#include <QCoreApplication>
+#include "widgets/TypedNumber.h"
+
+#include <QApplication>
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QSpinBox>
 #include <QValidator>
+#include <QWindow>
 
 #include <cmath>
 
@@ -61,8 +65,20 @@ QString limitText(double value) {
     return QString::number(value, 'g', 15);
 }
 
-// The box's own check, with its prefix and suffix put back as its stock validator does, except
-// that a text it would refuse outright stays in the field: it is judged when editing ends.
+// The text of a box without its prefix and suffix, as the number was typed.
+QString bareText(const QAbstractSpinBox *spin, QString text) {
+    const QString prefix = prefixOf(spin);
+    const QString suffix = suffixOf(spin);
+    if (!prefix.isEmpty() && text.startsWith(prefix))
+        text.remove(0, prefix.size());
+    if (!suffix.isEmpty() && text.endsWith(suffix))
+        text.chop(suffix.size());
+    return text.trimmed();
+}
+
+// Lets any text stay in the field while it is typed: it is judged when editing ends. It calls the
+// text acceptable only when the box and the program's reading agree, and never fixes a text up
+// (the box's own fixup strips what it takes for group separators: "3,5" would become 35).
 class TypedTextValidator : public QValidator {
 public:
     TypedTextValidator(QAbstractSpinBox *spin, QObject *parent) : QValidator(parent), spin_(spin) {}
@@ -82,20 +98,49 @@ public:
         if (!suffix.isEmpty() && !input.endsWith(suffix))
             input.append(suffix);
         const State state = spin_->validate(input, pos);
-        return state == Invalid ? Intermediate : state;
+        const QString bare = bareText(spin_, input);
+        const bool reads = qobject_cast<const QSpinBox *>(spin_) ? parseTypedWholeNumber(bare).has_value()
+                                                                 : parseTypedNumber(bare, spin_->locale()).has_value();
+        return state == Acceptable && reads ? Acceptable : Intermediate;
     }
 
-    void fixup(QString &input) const override {
-        if (spin_)
-            spin_->fixup(input);
-    }
+    void fixup(QString &) const override {}
 
 private:
     QPointer<QAbstractSpinBox> spin_;
 };
 
-// Guards each number box as it is first polished, focused or typed into, and puts the window's
-// note away at the next key or click.
+// The guard of the box that has the keyboard focus, while text typed into it waits; else null.
+TypedNumberGuard *typingGuardInFocus() {
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus)
+        return nullptr;
+    auto *spin = qobject_cast<QAbstractSpinBox *>(focus);
+    if (!spin)
+        spin = qobject_cast<QAbstractSpinBox *>(focus->parentWidget()); // its line edit
+    if (!spin)
+        return nullptr;
+    auto *guard = spin->findChild<TypedNumberGuard *>(QString(), Qt::FindDirectChildrenOnly);
+    return guard && guard->isTyping() ? guard : nullptr;
+}
+
+// The widget a press on a window lands on.
+QWidget *widgetAt(QWindow *window, QPoint position) {
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->windowHandle() != window)
+            continue;
+        QWidget *child = top->childAt(position);
+        return child ? child : top;
+    }
+    return nullptr;
+}
+
+// A press that gave the focus away from a box whose typing was then refused; it is swallowed
+// when it reaches the widget, the same turn of the event loop.
+bool refusedByThisPress = false;
+
+// Guards each number box as it is first polished, focused or typed into, puts the window's note
+// away at the next key or click, and stops the click or shortcut that ends a refused typing.
 class GuardEveryNumberBox : public QObject {
 public:
     using QObject::QObject;
@@ -103,24 +148,85 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
         switch (event->type()) {
-        case QEvent::KeyPress:
         case QEvent::MouseButtonPress:
-            if (watched->isWidgetType()) {
-                if (QLabel *note = static_cast<QWidget *>(watched)->window()->findChild<QLabel *>(
-                        QLatin1String(kNoteName), Qt::FindDirectChildrenOnly))
-                    note->hide();
+        case QEvent::MouseButtonDblClick:
+            if (pressEndsRefusedTyping(watched, static_cast<QMouseEvent *>(event))) {
+                releaseToSwallow_ = static_cast<QMouseEvent *>(event)->button();
+                return true;
             }
-            [[fallthrough]];
-        case QEvent::Polish:
+            hideNote(watched);
+            guard(watched);
+            break;
+        case QEvent::MouseButtonRelease:
+            if (releaseToSwallow_ != Qt::NoButton && static_cast<QMouseEvent *>(event)->button() == releaseToSwallow_) {
+                releaseToSwallow_ = Qt::NoButton;
+                return true;
+            }
+            break;
+        case QEvent::Shortcut:
+            // A mnemonic (Alt+O), a default button's or a window command's key, pressed while a
+            // number is being typed: the typing ends first, and a refused one stops the key.
+            if (TypedNumberGuard *typing = typingGuardInFocus(); typing && watched != typing->box()) {
+                if (!typing->endTyping())
+                    return true;
+            }
+            break;
+        case QEvent::KeyPress:
+            hideNote(watched);
+            guard(watched);
+            break;
         case QEvent::FocusIn:
-            if (auto *spin = qobject_cast<QAbstractSpinBox *>(watched))
-                TypedNumberGuard::of(spin);
+            // First among the box's filters, so that the typing ends before an item delegate
+            // commits the editor's value on Tab or focus out.
+            if (TypedNumberGuard *g = guard(watched))
+                watched->installEventFilter(g);
+            break;
+        case QEvent::Polish:
+            guard(watched);
             break;
         default:
             break;
         }
         return false;
     }
+
+private:
+    static TypedNumberGuard *guard(QObject *watched) {
+        auto *spin = qobject_cast<QAbstractSpinBox *>(watched);
+        return spin ? TypedNumberGuard::of(spin) : nullptr;
+    }
+
+    static void hideNote(QObject *watched) {
+        if (!watched->isWidgetType())
+            return;
+        if (QLabel *note = static_cast<QWidget *>(watched)->window()->findChild<QLabel *>(QLatin1String(kNoteName),
+                                                                                          Qt::FindDirectChildrenOnly))
+            note->hide();
+    }
+
+    // The press lands outside the box being typed into, in its window, and the typing it ends is
+    // refused. A press reaches the window first, before the focus moves; a press sent to a
+    // widget directly has moved the focus already, and the box has said no on the way.
+    static bool pressEndsRefusedTyping(QObject *watched, const QMouseEvent *event) {
+        if (refusedByThisPress && watched->isWidgetType()) {
+            refusedByThisPress = false;
+            return true;
+        }
+        TypedNumberGuard *typing = typingGuardInFocus();
+        if (!typing)
+            return false;
+        QWidget *target =
+            watched->isWidgetType()
+                ? static_cast<QWidget *>(watched)
+                : (watched->isWindowType() ? widgetAt(static_cast<QWindow *>(watched), event->position().toPoint())
+                                           : nullptr);
+        QAbstractSpinBox *spin = typing->box();
+        if (!target || target == spin || spin->isAncestorOf(target) || target->window() != spin->window())
+            return false;
+        return !typing->endTyping();
+    }
+
+    Qt::MouseButton releaseToSwallow_ = Qt::NoButton;
 };
 
 } // namespace
@@ -140,7 +246,7 @@ TypedNumberGuard::TypedNumberGuard(QAbstractSpinBox *spin) : QObject(spin), spin
     settled_ = valueOf(spin);
     fitValidator();
     spin->installEventFilter(this);
-    connect(spin, &QAbstractSpinBox::editingFinished, this, &TypedNumberGuard::finishTyping);
+    connect(spin, &QAbstractSpinBox::editingFinished, this, [this] { endTyping(); });
     // A value set while nothing is being typed (by code, the arrows or the wheel) is the one a
     // refused typing goes back to. With keyboard tracking the box takes "9" on the way to "95",
     // so the value at the end of the typing is not it.
@@ -152,6 +258,10 @@ TypedNumberGuard::TypedNumberGuard(QAbstractSpinBox *spin) : QObject(spin), spin
         connect(whole, &QSpinBox::valueChanged, this, settle);
     else if (auto *real = qobject_cast<QDoubleSpinBox *>(spin))
         connect(real, &QDoubleSpinBox::valueChanged, this, settle);
+}
+
+QAbstractSpinBox *TypedNumberGuard::box() const {
+    return spin_;
 }
 
 void TypedNumberGuard::fitValidator() {
@@ -168,17 +278,43 @@ void TypedNumberGuard::fitValidator() {
 }
 
 bool TypedNumberGuard::eventFilter(QObject *watched, QEvent *event) {
-    // Leaving the field ends the editing: the earlier value goes back before the box reports the
-    // end, so that whoever takes the value then (to record it, to redraw) takes the kept one and
-    // not what the first keys made of the typing. The box may have been guarded after its owner
-    // connected to it, so the order of the connections cannot be relied on.
-    if (watched == spin_ && event->type() == QEvent::FocusOut && typed_ && !refusal(typedNumberText()).isEmpty())
-        finishTyping();
-    if (watched == spin_ && event->type() == QEvent::KeyPress) {
+    if (watched != spin_ || !typed_)
+        return QObject::eventFilter(watched, event);
+    // Leaving the field ends the editing: the box takes the typed number, or the earlier value
+    // goes back, before the box reads its text itself (it would strip a "group separator") and
+    // reports the end, so that whoever takes the value then (to record it, to redraw) takes that
+    // one and not what the first keys made of the typing. The box may have been guarded after its
+    // owner connected to it, so the order of the connections cannot be relied on.
+    if (event->type() == QEvent::FocusOut) {
+        const bool taken = endTyping();
+        if (!taken && static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason) {
+            // The press that moved the focus is on its way to what it landed on: it goes no further.
+            refusedByThisPress = true;
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [] { refusedByThisPress = false; }, Qt::QueuedConnection);
+        }
+    } else if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && typed_ && !refusal(typedNumberText()).isEmpty()) {
-            finishTyping();
-            spin_->selectAll();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (!endTyping()) {
+                spin_->selectAll();
+                event->accept();
+                return true;
+            }
+        } else if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+            // An item delegate commits its editor on Tab before the focus moves.
+            endTyping();
+        } else if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
+            // A step starts from the number typed, not from what the first keys made of it ("9"
+            // of "95"); from a refused one it does not start at all.
+            if (!endTyping()) {
+                event->accept();
+                return true;
+            }
+        }
+    } else if (event->type() == QEvent::Wheel || event->type() == QEvent::MouseButtonPress) {
+        // The wheel, and the box's own arrow buttons (a press on its text goes to its line edit).
+        if (!endTyping()) {
             event->accept();
             return true;
         }
@@ -187,63 +323,39 @@ bool TypedNumberGuard::eventFilter(QObject *watched, QEvent *event) {
 }
 
 QString TypedNumberGuard::typedNumberText() const {
-    if (!typed_)
-        return {};
-    QString text = *typed_;
-    const QString prefix = prefixOf(spin_);
-    const QString suffix = suffixOf(spin_);
-    if (!prefix.isEmpty() && text.startsWith(prefix))
-        text.remove(0, prefix.size());
-    if (!suffix.isEmpty() && text.endsWith(suffix))
-        text.chop(suffix.size());
-    return text.trimmed();
+    return typed_ ? bareText(spin_, *typed_) : QString();
 }
 
 QString TypedNumberGuard::refusal(const QString &text) const {
+    return judge(text).why;
+}
+
+TypedNumberGuard::Verdict TypedNumberGuard::judge(const QString &typed) const {
     if (!spin_)
         return {};
-    if (text.isEmpty())
-        return tr("an empty field is no value");
-    if (!spin_->specialValueText().isEmpty() && text == spin_->specialValueText())
-        return {};
-    QString whole = prefixOf(spin_) + text + suffixOf(spin_);
-    int pos = int(whole.size());
-    if (spin_->validate(whole, pos) == QValidator::Acceptable)
-        return {};
-    spin_->fixup(whole);
-    if (spin_->validate(whole, pos) == QValidator::Acceptable)
-        return {};
-
-    const QLocale locale = spin_->locale();
-    bool number = false;
-    double value = locale.toDouble(text, &number);
-    // Group separators are read only where the locale takes them: where it refuses them, "32,5"
-    // is no number, not 325.
-    if (!number && !(locale.numberOptions() & QLocale::RejectGroupSeparator)) {
-        QString plain = text;
-        plain.remove(locale.groupSeparator());
-        value = locale.toDouble(plain, &number);
-    }
-    if (!number || !std::isfinite(value)) {
-        const QString point = locale.decimalPoint();
-        const QString other = point == QLatin1String(".") ? QStringLiteral(",") : QStringLiteral(".");
-        if (text.contains(other) && !text.contains(point))
-            return tr("\"%1\" is not a number here, where the decimal separator is \"%2\"").arg(text, point);
-        return tr("\"%1\" is not a number").arg(text);
-    }
+    const QString text = typed.trimmed();
     const auto [min, max] = rangeOf(spin_);
-    if (value < min)
-        return tr("%1 is below the smallest value allowed here, %2").arg(text, limitText(min));
-    if (value > max)
-        return tr("%1 is above the largest value allowed here, %2").arg(text, limitText(max));
-    if (qobject_cast<const QSpinBox *>(spin_) && value != std::floor(value))
-        return tr("%1 is not a whole number").arg(text);
-    if (const auto *real = qobject_cast<const QDoubleSpinBox *>(spin_)) {
-        const qsizetype point = text.indexOf(locale.decimalPoint());
-        if (point >= 0 && text.size() - point - 1 > real->decimals())
-            return tr("%1 has more decimals than the %2 this field keeps").arg(text).arg(real->decimals());
+    if (!spin_->specialValueText().isEmpty() && text == spin_->specialValueText())
+        return {min, {}};
+    const bool whole = qobject_cast<const QSpinBox *>(spin_) != nullptr;
+    const QLocale locale = spin_->locale();
+    const std::optional<double> value = parseTypedNumber(text, locale);
+    if (!value)
+        return {std::nullopt, typedNumberProblem(text, whole, locale)};
+    if (*value < min)
+        return {std::nullopt, tr("%1 is below the smallest value allowed here, %2").arg(text, limitText(min))};
+    if (*value > max)
+        return {std::nullopt, tr("%1 is above the largest value allowed here, %2").arg(text, limitText(max))};
+    if (whole) {
+        if (!parseTypedWholeNumber(text))
+            return {std::nullopt, typedNumberProblem(text, true, locale)};
+    } else if (const auto *real = qobject_cast<const QDoubleSpinBox *>(spin_)) {
+        // The box keeps `decimals` of them: a number it would round is not the one typed.
+        if (QLocale::c().toString(*value, 'f', real->decimals()).toDouble() != *value)
+            return {std::nullopt,
+                    tr("%1 has more decimals than the %2 this field keeps").arg(text).arg(real->decimals())};
     }
-    return tr("%1 is not a value this field takes").arg(text);
+    return {value, {}};
 }
 
 QString TypedNumberGuard::nameOfField() const {
@@ -263,23 +375,27 @@ QString TypedNumberGuard::nameOfField() const {
     return {};
 }
 
-void TypedNumberGuard::finishTyping() {
+bool TypedNumberGuard::endTyping() {
     if (!typed_ || !spin_)
-        return;
-    const QString why = refusal(typedNumberText());
+        return true;
+    const Verdict verdict = judge(typedNumberText());
     typed_.reset();
-    if (why.isEmpty()) {
+    if (verdict.value) {
+        // The box reads the text itself afterwards; given the value, it finds its own text of it.
+        setValueOf(spin_, *verdict.value);
         Q_EMIT taken();
-        return;
+        return true;
     }
     // Setting the value also writes its text back over what was typed.
     setValueOf(spin_, settled_);
     const QString name = nameOfField();
+    const QString &why = verdict.why;
     const QString reason = name.isEmpty() ? why.left(1).toUpper() + why.mid(1) : name + QStringLiteral(": ") + why;
     const QString sentence = tr("%1, so it keeps %2.").arg(reason, spin_->text());
     if (noteShown_)
         showNote(sentence);
     Q_EMIT refused(sentence);
+    return false;
 }
 
 QLabel *typedNumberNote(QWidget *window) {

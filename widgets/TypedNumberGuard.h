@@ -12,13 +12,15 @@ class QLabel;
 
 namespace tarvelo {
 
-// Makes a number box take what is typed into it, or say why not. A stock spin box swallows the
-// keystroke that would take its text out of range, so "95" typed into a field that ends at
-// 89.999 quietly becomes 9, a number nobody typed. Guarded, the box lets any text be typed; when
-// editing ends on a text it cannot take, it goes back to the value it had before the typing and
-// says so in one sentence ("Friction angle: 95 is above the largest value allowed here, 89.999,
-// so it keeps 30.000."), shown under the field until the next key or click. A Return that ends
-// such typing goes no further, so a dialog's default button does not take the kept value unseen.
+// Makes a number box take what is typed into it, whole, or say why not. A stock spin box swallows
+// the keystroke that would take its text out of range, so "95" typed into a field that ends at
+// 89.999 quietly becomes 9, and it strips what it takes for group separators, so "3,5" becomes 35:
+// numbers nobody typed. Guarded, the box lets any text be typed and reads it as every typed number
+// is read (parseTypedNumber); when editing ends, it takes the number the text says, or goes back to
+// the value it had before the typing and says why in one sentence ("Friction angle: 95 is above
+// the largest value allowed here, 89.999, so it keeps 30.000."), shown under the field until the
+// next key or click. The key, click or shortcut that ends such typing goes no further, so a
+// dialog's default button, a button's mnemonic or a click on OK does not take the kept value unseen.
 //
 // Every QSpinBox and QDoubleSpinBox of the program is guarded: installTypedNumberGuard puts a
 // filter on the application that guards each one as it is first polished or focused.
@@ -38,6 +40,13 @@ public:
     // Why text (as typed, without prefix or suffix) is no value of the box; empty when it is one.
     QString refusal(const QString &text) const;
 
+    // The box, and whether text typed into it waits for the editing to end.
+    QAbstractSpinBox *box() const;
+    bool isTyping() const { return typed_.has_value(); }
+    // Ends the typing in progress as leaving the field does: the box takes the number typed, or
+    // goes back to its earlier value and says why. False when the typing was refused.
+    bool endTyping();
+
 Q_SIGNALS:
     // Editing ended on a text the box could not take; it went back to its earlier value.
     void refused(const QString &sentence);
@@ -48,9 +57,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    struct Verdict {
+        std::optional<double> value; // the value the text says, when the box can take it
+        QString why;                 // why not, otherwise
+    };
+
     explicit TypedNumberGuard(QAbstractSpinBox *spin);
     void fitValidator();
-    void finishTyping();
+    Verdict judge(const QString &text) const;
     QString typedNumberText() const;
     QString nameOfField() const;
     void showNote(const QString &sentence);

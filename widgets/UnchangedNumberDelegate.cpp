@@ -1,5 +1,7 @@
 #include "widgets/UnchangedNumberDelegate.h"
 
+#include "widgets/TypedNumber.h"
+
 #include <QAbstractItemView>
 #include <QLineEdit>
 
@@ -9,11 +11,8 @@ void UnchangedNumberDelegate::setModelData(QWidget *editor, QAbstractItemModel *
     if (auto *edit = qobject_cast<QLineEdit *>(editor)) {
         const QString newText = edit->text();
         const QString oldText = index.model() ? index.model()->data(index, Qt::EditRole).toString() : QString();
-        bool newOk = false;
-        bool oldOk = false;
-        const double newValue = newText.trimmed().toDouble(&newOk);
-        const double oldValue = oldText.trimmed().toDouble(&oldOk);
-        if (newOk && oldOk && newValue == oldValue)
+        // Read as every typed number is: "1,500" is not the 1500 a cell shows.
+        if (sameTypedNumber(newText, oldText))
             return;
     }
     QStyledItemDelegate::setModelData(editor, model, index);

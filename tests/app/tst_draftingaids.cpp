@@ -24,6 +24,7 @@ private Q_SLOTS:
     void snapPresetsFollowTheDistance();
     void snapFieldParsing_data();
     void snapFieldParsing();
+    void snapFieldSaysWhyANumberIsRefused_data();
     void snapFieldSaysWhyANumberIsRefused();
     void togglesFollowTheCanvas();
     void togglesSwitchTheCanvas();
@@ -135,15 +136,33 @@ void TestDraftingAids::snapFieldParsing() {
         QCOMPARE(entry->isChecked(), entry->data().toDouble() == expected);
 }
 
+// A refused snap distance is said, whether it is a number out of range or a text that is none.
+void TestDraftingAids::snapFieldSaysWhyANumberIsRefused_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("out of range") << "1e308"
+                                  << "The snap distance must be from 0.001 m to 1000 m.";
+    QTest::newRow("decimal comma") << "2,5 m"
+                                   << "The snap distance must be a number: \"2,5\" is not a number here, where the "
+                                      "decimal separator is \".\".";
+    QTest::newRow("letters") << "fine"
+                             << "The snap distance must be a number: \"fine\" is not a number.";
+    QTest::newRow("emptied") << ""
+                             << "The snap distance must be a number: an empty field is no value.";
+}
+
 void TestDraftingAids::snapFieldSaysWhyANumberIsRefused() {
+    QFETCH(QString, typed);
+    QFETCH(QString, tip);
     host_->show();
     QVERIFY(QTest::qWaitForWindowExposed(host_.get()));
     auto *field = child<QLineEdit>("snapSize");
-    field->setText(QStringLiteral("1e308"));
+    field->setText(typed);
     Q_EMIT field->editingFinished();
     QCOMPARE(field->text(), QStringLiteral("1 m"));
-    QCOMPARE(QToolTip::text(), QStringLiteral("The snap distance must be from 0.001 m to 1000 m."));
+    QCOMPARE(QToolTip::text(), tip);
     QCOMPARE(canvas_->draftingAids().snapSpacing, 1.0);
+    QToolTip::hideText();
 }
 
 void TestDraftingAids::togglesFollowTheCanvas() {

@@ -4,7 +4,9 @@
 #include "../widgets/TestSettings.h"
 
 #include "descriptions/TmdReviewDialog.h"
+#include "widgets/TypedNumberGuard.h"
 
+#include <QApplication>
 #include <QDoubleSpinBox>
 #include <QImage>
 #include <QLabel>
@@ -69,7 +71,12 @@ struct Fixture {
 class TstTmdReview : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(settings_.isValid()); }
+    void initTestCase() {
+        QVERIFY(settings_.isValid());
+        // As in the program, where every number box is guarded from its start (this test makes
+        // no box through the program's field makers, which would link the guard in).
+        tarvelo::installTypedNumberGuard(QCoreApplication::instance());
+    }
 
     void burstOfResizesDrawsOnce() {
         Fixture f;
@@ -181,6 +188,51 @@ private Q_SLOTS:
         box->setValue(maximum + 1000);
         delegate->setModelData(box, f.table()->model(), index);
         QCOMPARE(f.table()->item(row, column)->data(Qt::EditRole).toDouble(), maximum);
+    }
+
+    // A soil cell's editor takes the number typed, whole, or keeps the described value and says
+    // why: "3,5" was 35 once the editor read it; the Tab or Return that ends a refused typing
+    // writes nothing else.
+    void aTypedSoilValueIsTakenWholeOrNotAtAll_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<double>("value");
+        QTest::newRow("phi, decimal comma, Tab") << 3 << "3,5" << int(Qt::Key_Tab) << 25.0;
+        QTest::newRow("phi, decimal comma, Return") << 3 << "3,5" << int(Qt::Key_Return) << 25.0;
+        QTest::newRow("c, group separator") << 2 << "1,000" << int(Qt::Key_Tab) << 5.0;
+        QTest::newRow("unit weight, letters after digits") << 1 << "20abc" << int(Qt::Key_Tab) << 18.0;
+        QTest::newRow("phi, out of range") << 3 << "95" << int(Qt::Key_Tab) << 25.0;
+        QTest::newRow("phi, taken") << 3 << "27.5" << int(Qt::Key_Tab) << 27.5;
+        QTest::newRow("c, taken on Return") << 2 << " 12 " << int(Qt::Key_Return) << 12.0;
+    }
+    void aTypedSoilValueIsTakenWholeOrNotAtAll() {
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(int, key);
+        QFETCH(double, value);
+        QLocale c = QLocale::c();
+        c.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+        QLocale::setDefault(c); // as the program starts
+        Fixture f;
+        f.showSettled();
+        QApplication::setActiveWindow(&f.dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&f.dialog));
+        QTableWidget *table = f.table();
+        table->setFocus();
+        table->setCurrentCell(0, column);
+        QTest::keyClick(table, Qt::Key_F2);
+        auto *editor = qobject_cast<QDoubleSpinBox *>(QApplication::focusWidget());
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QTest::keyClicks(editor, typed);
+        QTest::keyClick(editor, Qt::Key(key));
+        QCoreApplication::processEvents(); // the delegate commits on Return once the loop turns
+        QCOMPARE(table->item(0, column)->data(Qt::EditRole).toDouble(), value);
+        const auto *note = f.dialog.findChild<QLabel *>(QStringLiteral("typedNumberNote"));
+        const bool refused = value != typed.trimmed().toDouble();
+        QCOMPARE(note && note->isVisible(), refused);
     }
 
     void importWaitsForEveryTick() {

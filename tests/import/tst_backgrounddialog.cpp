@@ -175,13 +175,26 @@ void TestBackgroundDialog::tableCellsAreRead_data() {
     QTest::addColumn<double>("u");
     QTest::addColumn<bool>("xKnown");
     QTest::addColumn<double>("x");
-    QTest::newRow("a u that is no number keeps u") << 1 << "abc" << 100.0 << true << 10.0;
-    QTest::newRow("a new u") << 1 << " 120.5 " << 120.5 << true << 10.0;
-    QTest::newRow("an x that is no number is missing") << 3 << "abc" << 100.0 << false << 0.0;
-    QTest::newRow("an empty x is missing") << 3 << "" << 100.0 << false << 0.0;
-    QTest::newRow("a decimal comma is no number") << 3 << "1,5" << 100.0 << false << 0.0;
-    QTest::newRow("infinity is no number") << 3 << "inf" << 100.0 << false << 0.0;
-    QTest::newRow("0 is a coordinate") << 3 << "0" << 100.0 << true << 0.0;
+    QTest::addColumn<QString>("refusal"); // empty: the cell is taken
+    const QString again = QStringLiteral("; the cell shows the point's value again.");
+    QTest::newRow("a new u") << 1 << " 120.5 " << 120.5 << true << 10.0 << QString();
+    QTest::newRow("an empty x is missing") << 3 << "" << 100.0 << false << 0.0 << QString();
+    QTest::newRow("0 is a coordinate") << 3 << "0" << 100.0 << true << 0.0 << QString();
+    // A text that is no number is neither the value it stood for nor a missing one: the point
+    // keeps its value and the dialog says why.
+    QTest::newRow("a u that is no number keeps u")
+        << 1 << "abc" << 100.0 << true << 10.0 << "Point 2, u (px): \"abc\" is not a number" + again;
+    QTest::newRow("an empty u keeps u") << 1 << "" << 100.0 << true << 10.0
+                                        << "Point 2, u (px): an empty field is no value" + again;
+    QTest::newRow("an x that is no number keeps x")
+        << 3 << "abc" << 100.0 << true << 10.0 << "Point 2, x (m): \"abc\" is not a number" + again;
+    QTest::newRow("a decimal comma is no number")
+        << 3 << "1,5" << 100.0 << true << 10.0
+        << "Point 2, x (m): \"1,5\" is not a number here, where the decimal separator is \".\"" + again;
+    QTest::newRow("digits then letters are no number")
+        << 3 << "20abc" << 100.0 << true << 10.0 << "Point 2, x (m): \"20abc\" is not a number" + again;
+    QTest::newRow("infinity is no number")
+        << 3 << "inf" << 100.0 << true << 10.0 << "Point 2, x (m): \"inf\" is not a number" + again;
 }
 
 void TestBackgroundDialog::tableCellsAreRead() {
@@ -190,16 +203,29 @@ void TestBackgroundDialog::tableCellsAreRead() {
     QFETCH(double, u);
     QFETCH(bool, xKnown);
     QFETCH(double, x);
+    QFETCH(QString, refusal);
     BackgroundImageDialog dialog;
     dialog.setState(picture(), 0, QString(), QString());
     Spies spies(dialog);
+    const QString shown = table(dialog)->item(1, column)->text();
     table(dialog)->item(1, column)->setText(typed);
-    QCOMPARE(spies.edited.size(), 1);
+    QCOMPARE(spies.edited.size(), refusal.isEmpty() ? 1 : 0);
     const tarvelo::BackgroundRefPoint &p = dialog.state().points[1];
     QCOMPARE(p.u, u);
     QCOMPARE(p.x.has_value(), xKnown);
     if (xKnown)
         QCOMPARE(*p.x, x);
+    auto *message = dialog.findChild<QLabel *>(QStringLiteral("backgroundMessage"));
+    QVERIFY(message);
+    if (!refusal.isEmpty()) {
+        QCOMPARE(table(dialog)->item(1, column)->text(), shown);
+        QCOMPARE(message->text(), refusal);
+        QVERIFY(!message->isHidden());
+        // The next cell that reads takes the sentence away.
+        table(dialog)->item(1, 2)->setText(QStringLiteral("90"));
+        QVERIFY(message->isHidden());
+        return;
+    }
     // The residuals follow the table: a row without its x is not used.
     if (!xKnown)
         QCOMPARE(table(dialog)->item(1, 5)->text(),

@@ -124,8 +124,12 @@ private Q_SLOTS:
     void fillReadsThePositiveDimensions_data();
     void fillReadsThePositiveDimensions();
     void aFillWithoutNumbersChangesNothing();
+    void aFillRefusesADimensionItCannotTake_data();
+    void aFillRefusesADimensionItCannotTake();
     void aSecondFillReplacesOnlyTheFillsAssumptions();
     void theTablesAreReadIntoTheModel();
+    void anUnreadableCellBlocksImport_data();
+    void anUnreadableCellBlocksImport();
     void removeRowTakesTheCurrentOrTheLastRow();
     void theWorkedSectionPreviewsAndImports();
     void anUnconfirmedFillAssumptionBlocksUntilTicked();
@@ -164,10 +168,8 @@ void TestSketchDialog::fillReadsThePositiveDimensions_data() {
                             << QStringList{"0.000", "6.000", "0.000"} << QString();
     QTest::newRow("semicolon and space") << "15; 5 20" << QStringList{"15.000", "5.000", "20.000"}
                                          << QStringList{"0.000", "6.000", "0.000"} << QString();
-    QTest::newRow("bad parts dropped") << "15, -5, abc, 0, 20" << QStringList{"15.000", "20.000"}
-                                       << QStringList{"0.000", "6.000"} << QStringLiteral("S1");
-    QTest::newRow("too large dropped") << "10 1e999 2,5" << QStringList{"10.000", "2.000", "5.000"}
-                                       << QStringList{"0.000", "6.000", "0.000"} << QString();
+    QTest::newRow("blanks around") << " 15 ,5 , 20 " << QStringList{"15.000", "5.000", "20.000"}
+                                   << QStringList{"0.000", "6.000", "0.000"} << QString();
 }
 
 void TestSketchDialog::fillReadsThePositiveDimensions() {
@@ -197,13 +199,43 @@ void TestSketchDialog::aFillWithoutNumbersChangesNothing() {
     fill(dialog, QStringLiteral("10, 6"), 3.0);
     const QString before = preview(dialog);
     const QString blockedBy = blocker(dialog);
-    fill(dialog, QStringLiteral("abc; -2, 0"), 5.0);
+    fill(dialog, QStringLiteral(" ; "), 5.0);
     QCOMPARE(table(dialog, "sketchSurfaceTable")->rowCount(), 2);
     QCOMPARE(table(dialog, "sketchSurfaceTable")->item(1, 1)->text(), QStringLiteral("3.000"));
     QCOMPARE(int(dialog.assumptions().size()), 1);
     QCOMPARE(dialog.assumptions().front().id, std::string("S1"));
     QCOMPARE(preview(dialog), before);
     QCOMPARE(blocker(dialog), blockedBy);
+}
+
+// A dimension is taken whole or the fill is refused with the reason: a table filled from the
+// dimensions that happened to read is not the drawing (15, -5, abc, 0, 20 gave two runs).
+void TestSketchDialog::aFillRefusesADimensionItCannotTake_data() {
+    QTest::addColumn<QString>("dims");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("a negative part") << "15, -5, abc, 0, 20"
+                                     << "-5 is no length: a dimension is more than 0";
+    QTest::newRow("zero") << "15 0 20"
+                          << "0 is no length: a dimension is more than 0";
+    QTest::newRow("digits then letters") << "15, 5abc, 20"
+                                         << "\"5abc\" is not a number";
+    QTest::newRow("too large") << "10 1e999 20"
+                               << "\"1e999\" is too large a number";
+    QTest::newRow("no number at all") << "abc; -2, 0"
+                                      << "\"abc\" is not a number";
+}
+
+void TestSketchDialog::aFillRefusesADimensionItCannotTake() {
+    QFETCH(QString, dims);
+    QFETCH(QString, why);
+    SketchImportDialog dialog(nullptr);
+    fill(dialog, QStringLiteral("10, 6"), 3.0);
+    const QString before = preview(dialog);
+    fill(dialog, dims, 5.0);
+    QCOMPARE(table(dialog, "sketchSurfaceTable")->rowCount(), 2);
+    QCOMPARE(table(dialog, "sketchSurfaceTable")->item(1, 1)->text(), QStringLiteral("3.000"));
+    QCOMPARE(preview(dialog), before);
+    QCOMPARE(blocker(dialog), QStringLiteral("Horizontal dimensions: %1; the table was not filled.").arg(why));
 }
 
 void TestSketchDialog::aSecondFillReplacesOnlyTheFillsAssumptions() {
@@ -269,6 +301,53 @@ void TestSketchDialog::theTablesAreReadIntoTheModel() {
     QCOMPARE(model.water_levels[0].label, std::string("WL"));
     QCOMPARE(model.water_levels[0].elevation, 104.5);
     QCOMPARE(model.datum, 100.0);
+    // A cell that holds no number is not taken for an empty one: Import waits until it is typed
+    // again, and the dialog says which cell.
+    QVERIFY(!importOn(dialog));
+    QCOMPARE(blocker(dialog), QStringLiteral("Ground surface, row 3, Drop to the right (m, rise < 0): \"1e999\" is too "
+                                             "large a number."));
+}
+
+// Each kind of unreadable number cell blocks Import with its place and reason; emptied, the
+// dialog builds again.
+void TestSketchDialog::anUnreadableCellBlocksImport_data() {
+    QTest::addColumn<QString>("tableName");
+    QTest::addColumn<QStringList>("row"); // a row to add first; empty: the worked section's first
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("a fall with a decimal comma")
+        << "sketchSurfaceTable" << QStringList() << 1 << "2,5"
+        << "Ground surface, row 1, Drop to the right (m, rise < 0): \"2,5\" is not a number here, where the decimal "
+           "separator is \".\".";
+    QTest::newRow("a unit weight with letters") << "sketchLayerTable" << QStringList() << 2 << "19kN"
+                                                << "Soil layers, row 1, Unit weight (kN/m3): \"19kN\" is not a number.";
+    QTest::newRow("a surcharge end that is no number")
+        << "sketchSurchargeTable" << QStringList{"10", "", "20"} << 2 << "crest"
+        << "Surcharges, row 1, To x (empty = crest): \"crest\" is not a number.";
+    QTest::newRow("a water level of nan") << "sketchWaterTable" << QStringList{"WL", "2"} << 1 << "nan"
+                                          << "Water levels, row 1, Elevation: \"nan\" is not a number.";
+}
+
+void TestSketchDialog::anUnreadableCellBlocksImport() {
+    QFETCH(QString, tableName);
+    QFETCH(QStringList, row);
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, why);
+    SketchImportDialog dialog(nullptr);
+    workedSection(dialog);
+    QTableWidget *input = dialog.findChild<QTableWidget *>(tableName);
+    if (!row.isEmpty())
+        typeRow(input, row);
+    const QString before = blocker(dialog);
+    QTableWidgetItem *cell = input->item(0, column);
+    const QString was = cell->text();
+    cell->setText(typed);
+    QVERIFY(!importOn(dialog));
+    QCOMPARE(blocker(dialog), why);
+    cell->setText(was);
+    QCOMPARE(blocker(dialog), before);
 }
 
 void TestSketchDialog::removeRowTakesTheCurrentOrTheLastRow() {

@@ -317,11 +317,18 @@ void TestLoadsPage::typingACell_data() {
     QTest::newRow("end") << 1 << "1e3" << Loads{{2, 1000, 10}} << "1e3" << QString();
     QTest::newRow("letters") << 2 << "ten" << before << "10.000" << notANumber;
     QTest::newRow("empty") << 2 << "" << before << "10.000" << notANumber;
-    QTest::newRow("decimal comma") << 0 << "2,5" << before << "2.000" << notANumber;
+    QTest::newRow("decimal comma") << 0 << "2,5" << before << "2.000"
+                                   << notANumber +
+                                          " \"2,5\" is not a number here, where the decimal separator is \".\".";
+    QTest::newRow("group separator") << 1 << "3,500" << before << "8.000"
+                                     << notANumber +
+                                            " \"3,500\" is not a number here, where the decimal separator is \".\".";
+    QTest::newRow("letters after digits") << 2 << "20abc" << before << "10.000" << notANumber;
     QTest::newRow("nan") << 2 << "nan" << before << "10.000" << notANumber;
     QTest::newRow("inf") << 0 << "inf" << before << "2.000" << notANumber;
     QTest::newRow("-inf") << 1 << "-inf" << before << "8.000" << notANumber;
-    QTest::newRow("too large to read") << 2 << "1e999" << before << "10.000" << notANumber;
+    QTest::newRow("too large to read") << 2 << "1e999" << before << "10.000"
+                                       << notANumber + " \"1e999\" is too large a number.";
     QTest::newRow("end beyond any section")
         << 1 << "2e7" << before << "8.000" << QStringLiteral("Live load ends must lie within ±10000000 m.");
 }

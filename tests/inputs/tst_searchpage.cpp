@@ -820,11 +820,17 @@ void TestSearchPage::blockGridViewEditsTheStoredGrid() {
     QCOMPARE(f.search().blockRight.ul_y, 12.5);
     QCOMPARE(f.services.events, (QStringList{"redraw", "commit Edit Block Search Grid"}));
 
-    // Counts are rounded, halves away from zero; below zero is none.
-    type(6, 0, QStringLiteral("2.5"));
-    QCOMPARE(f.search().blockLeft.nx, 3);
-    type(10, 0, QStringLiteral("-1"));
-    QCOMPARE(f.search().blockLeft.n_angle_div, 0);
+    // A count is taken as typed: 2.5 increments are not 3, nor -1 none; refused, kept in the cell.
+    const QString notACount = QStringLiteral("status X inc, Y inc and Ang div must be whole numbers, 0 or more.");
+    f.services.events.clear();
+    QVERIFY(!type(6, 0, QStringLiteral("2.5")));
+    QCOMPARE(f.search().blockLeft.nx, 2);
+    QCOMPARE(shown(6, 0), QStringLiteral("2.5"));
+    QVERIFY(!type(10, 0, QStringLiteral("-1")));
+    QCOMPARE(f.search().blockLeft.n_angle_div, 2);
+    QCOMPARE(f.services.events, (QStringList{notACount, notACount}));
+    QVERIFY(type(7, 0, QStringLiteral(" 4 ")));
+    QCOMPARE(f.search().blockLeft.ny, 4);
 
     // Text that is no number: refused, kept in the cell, nothing recorded.
     f.services.events.clear();
@@ -836,7 +842,6 @@ void TestSearchPage::blockGridViewEditsTheStoredGrid() {
     QCOMPARE(f.undo.count(), steps);
 
     // Undo brings the grid back into the view, the refused text with it gone.
-    f.undo.undo();
     f.undo.undo();
     f.undo.undo();
     QCOMPARE(shown(1, 1), QStringLiteral("10"));

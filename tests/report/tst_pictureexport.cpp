@@ -105,6 +105,8 @@ private Q_SLOTS:
 
     void firstUseAndTheDialogsRules();
     void unknownStoredKindSelectsPng();
+    void damagedStoredSettingsGiveTheDefaults_data();
+    void damagedStoredSettingsGiveTheDefaults();
     void settingsKeptWhenTheFileChoiceIsCancelled();
     void offeredNames_data();
     void offeredNames();
@@ -205,6 +207,34 @@ void TestPictureExport::unknownStoredKindSelectsPng() {
     std::unique_ptr<QDialog> d(dialog());
     QCOMPARE(d->findChild<QComboBox *>(QStringLiteral("exportPictureKind"))->currentData().toInt(), 0);
     QCOMPARE(d->findChild<QDoubleSpinBox *>(QStringLiteral("exportPictureWidth"))->value(), 60.0);
+}
+
+// A stored setting that is no number of its kind gives the dialog's default, not the least the
+// field allows (0 brought up to 8 cm and 72 dpi).
+void TestPictureExport::damagedStoredSettingsGiveTheDefaults_data() {
+    QTest::addColumn<QVariant>("width");
+    QTest::addColumn<QVariant>("dpi");
+    QTest::addColumn<double>("shownWidth");
+    QTest::addColumn<int>("shownDpi");
+    QTest::newRow("no numbers") << QVariant("wide") << QVariant("fine") << 16.0 << 300;
+    QTest::newRow("numbers with units") << QVariant("12.5cm") << QVariant("600dpi") << 16.0 << 300;
+    QTest::newRow("dpi not whole") << QVariant(12.5) << QVariant("600.5") << 12.5 << 300;
+    QTest::newRow("as text") << QVariant(" 12.5 ") << QVariant("600") << 12.5 << 600;
+    QTest::newRow("beyond the fields") << QVariant(99.0) << QVariant(5000) << 60.0 << 1200;
+}
+
+void TestPictureExport::damagedStoredSettingsGiveTheDefaults() {
+    QFETCH(QVariant, width);
+    QFETCH(QVariant, dpi);
+    QFETCH(double, shownWidth);
+    QFETCH(int, shownDpi);
+    QSettings().setValue(QStringLiteral("exportPicture/widthCm"), width);
+    QSettings().setValue(QStringLiteral("exportPicture/dpi"), dpi);
+    QSettings().setValue(QStringLiteral("exportPicture/kind"), QStringLiteral("svg"));
+    std::unique_ptr<QDialog> d(dialog());
+    QCOMPARE(d->findChild<QDoubleSpinBox *>(QStringLiteral("exportPictureWidth"))->value(), shownWidth);
+    QCOMPARE(d->findChild<QSpinBox *>(QStringLiteral("exportPictureDpi"))->value(), shownDpi);
+    QCOMPARE(d->findChild<QComboBox *>(QStringLiteral("exportPictureKind"))->currentData().toInt(), 0);
 }
 
 void TestPictureExport::settingsKeptWhenTheFileChoiceIsCancelled() {

@@ -69,7 +69,12 @@ void TestPreferences::fsDecimals_data() {
     QTest::newRow("above") << QVariant(9) << 6;
     QTest::newRow("below") << QVariant(1) << 2;
     QTest::newRow("negative") << QVariant(-5) << 2;
-    QTest::newRow("no number") << QVariant(QStringLiteral("many")) << 2;
+    // A damaged entry is no choice of the user's: it reads as the default, not as 0 brought to 2.
+    QTest::newRow("no number") << QVariant(QStringLiteral("many")) << 3;
+    QTest::newRow("digits then letters") << QVariant(QStringLiteral("4dp")) << 3;
+    QTest::newRow("not whole") << QVariant(QStringLiteral("4.5")) << 3;
+    QTest::newRow("as text") << QVariant(QStringLiteral(" 5 ")) << 5;
+    QTest::newRow("a whole double") << QVariant(4.0) << 4;
 }
 
 void TestPreferences::fsDecimals() {
@@ -111,6 +116,8 @@ void TestPreferences::fsLabelStyleRead_data() {
                                   << 8 << true;
     QTest::newRow("no number keeps the default")
         << QVariantMap{{"display/fsLabelSize", "big"}, {"display/fsPictureLabelSize", ""}} << 18 << 12 << true;
+    QTest::newRow("part of a number keeps the default")
+        << QVariantMap{{"display/fsLabelSize", "30pt"}, {"display/fsPictureLabelSize", "9.5"}} << 18 << 12 << true;
 }
 
 void TestPreferences::fsLabelStyleRead() {
@@ -132,16 +139,23 @@ void TestPreferences::fsLabelStyleRead() {
 }
 
 void TestPreferences::criteriaRead_data() {
-    QTest::addColumn<QList<double>>("limits");
+    QTest::addColumn<QVariantList>("limits");
     QTest::addColumn<QList<double>>("expected");
-    QTest::newRow("falling kept") << QList<double>{2.0, 1.5, 1.1} << QList<double>{2.0, 1.5, 1.1};
-    QTest::newRow("first below second resets") << QList<double>{1.2, 1.3, 1.0} << QList<double>{1.5, 1.3, 1.0};
-    QTest::newRow("equal resets") << QList<double>{1.3, 1.3, 1.0} << QList<double>{1.5, 1.3, 1.0};
-    QTest::newRow("last above second resets") << QList<double>{1.5, 1.0, 1.2} << QList<double>{1.5, 1.3, 1.0};
+    const QList<double> defaults{1.5, 1.3, 1.0};
+    QTest::newRow("falling kept") << QVariantList{2.0, 1.5, 1.1} << QList<double>{2.0, 1.5, 1.1};
+    QTest::newRow("first below second resets") << QVariantList{1.2, 1.3, 1.0} << defaults;
+    QTest::newRow("equal resets") << QVariantList{1.3, 1.3, 1.0} << defaults;
+    QTest::newRow("last above second resets") << QVariantList{1.5, 1.0, 1.2} << defaults;
+    QTest::newRow("as text") << QVariantList{"2", " 1.5", "1.1 "} << QList<double>{2.0, 1.5, 1.1};
+    // A damaged limit does not read as 0 (which still falls below 1.3): none of the three is kept.
+    QTest::newRow("one is no number") << QVariantList{1.5, 1.3, "low"} << defaults;
+    QTest::newRow("decimal comma") << QVariantList{"1,8", 1.3, 1.0} << defaults;
+    QTest::newRow("beyond what the dialog sets") << QVariantList{20.0, 15.0, 12.0} << defaults;
+    QTest::newRow("zero") << QVariantList{1.5, 1.3, 0.0} << defaults;
 }
 
 void TestPreferences::criteriaRead() {
-    QFETCH(QList<double>, limits);
+    QFETCH(QVariantList, limits);
     QFETCH(QList<double>, expected);
     {
         QSettings store = tarvelo::preferencesStore();
@@ -194,9 +208,7 @@ void TestPreferences::heldReadsKeepTheStoreOfTheirStart() {
         const tarvelo::FsPreferencesHold hold;
         tarvelo::preferencesStore().setValue(QStringLiteral("display/fsDecimals"), 2);
         tarvelo::setFsCriteriaPreference(after);
-        {
-            const tarvelo::FsPreferencesHold inner;
-        }
+        { const tarvelo::FsPreferencesHold inner; }
         // The inner hold's end is not the outer one's.
         QCOMPARE(tarvelo::fsDecimalsPreference(), 4);
         QCOMPARE(tarvelo::fsCriteriaPreference().limits[0], 1.6);
@@ -258,7 +270,10 @@ void TestPreferences::slipStyleRead_data() {
     QTest::newRow("stored hatch colour") << "PASTEL"
                                          << QVariantMap{{"display/slipHatchColor", "#0000ff"},
                                                         {"display/slipHatchOpacity", "abc"}}
-                                         << "#d0021b" << 0 << 0 << "#0000ff";
+                                         << "#d0021b" << 0 << 43 << "#0000ff";
+    QTest::newRow("damaged pattern and opacity")
+        << "PASTEL" << QVariantMap{{"display/slipHatchPattern", "4x"}, {"display/slipHatchOpacity", "70.5"}}
+        << "#d0021b" << 0 << 43 << "#aa2828";
 }
 
 void TestPreferences::slipStyleRead() {

@@ -91,6 +91,8 @@ private Q_SLOTS:
     void slipRestoreUsesPaletteInForce_data();
     void slipRestoreUsesPaletteInForce();
     void criteriaRestoreWritesNothing();
+    void untouchedNumbersKeepTheirEntries_data();
+    void untouchedNumbersKeepTheirEntries();
 
 private:
     PrivateSettings settings_;
@@ -320,6 +322,46 @@ void TestPreferencesDialog::criteriaRestoreWritesNothing() {
     QVERIFY(!child<QCheckBox>(d, "fsAllBlackCheck")->isChecked());
     QCOMPARE(snapshot().value(QStringLiteral("display/fsLimit1")), QStringLiteral("3"));
     QCOMPARE(snapshot().size(), 1);
+}
+
+// OK writes what the user set, and leaves alone a number the user did not touch: a damaged entry
+// is not written back as the default its field showed, one beyond the field's range not as the
+// field's limit, a limit with more decimals than its field shows not as the rounding.
+void TestPreferencesDialog::untouchedNumbersKeepTheirEntries_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<double>("shown");
+    QTest::newRow("decimals beyond the field") << "display/fsDecimals" << QVariant(9) << "fsDecimalsSpin" << 6.0;
+    QTest::newRow("damaged decimals") << "display/fsDecimals" << QVariant("many") << "fsDecimalsSpin" << 3.0;
+    QTest::newRow("label size with a unit") << "display/fsLabelSize" << QVariant("30pt") << "fsLabelSizeSpin" << 18.0;
+    QTest::newRow("damaged opacity") << "display/slipHatchOpacity" << QVariant("x") << "slipOpacitySpin" << 43.0;
+    QTest::newRow("limit finer than the field") << "display/fsLimit1" << QVariant(1.5549) << "fsLimit1" << 1.55;
+    QTest::newRow("damaged limit") << "display/fsLimit3" << QVariant("low") << "fsLimit3" << 1.0;
+}
+
+void TestPreferencesDialog::untouchedNumbersKeepTheirEntries() {
+    QFETCH(QString, key);
+    QFETCH(QVariant, stored);
+    QFETCH(QString, field);
+    QFETCH(double, shown);
+    tarvelo::preferencesStore().setValue(key, stored);
+    PreferencesDialog d;
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    auto *box = d.findChild<QAbstractSpinBox *>(field);
+    QVERIFY(box);
+    const auto *whole = qobject_cast<QSpinBox *>(box);
+    QCOMPARE(whole ? double(whole->value()) : qobject_cast<QDoubleSpinBox *>(box)->value(), shown);
+    choosePalette(d, "VIVID");
+    child<QCheckBox>(d, "fsLabelMethodCheck")->setChecked(false);
+    QTest::mouseClick(child<QPushButton>(d, "preferencesOk"), Qt::LeftButton);
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    const QSettings store = tarvelo::preferencesStore();
+    QCOMPARE(store.value(key).toString(), stored.toString());
+    // What the user changed is written.
+    QCOMPARE(store.value(QStringLiteral("display/soilPalette")).toString(), QStringLiteral("VIVID"));
+    QCOMPARE(store.value(QStringLiteral("display/fsLabelMethod")).toBool(), false);
 }
 
 QTEST_MAIN(TestPreferencesDialog)
