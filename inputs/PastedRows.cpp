@@ -1,5 +1,7 @@
 #include "inputs/PastedRows.h"
 
+#include "document/QuantityLimits.h"
+
 #include <QCoreApplication>
 #include <QLocale>
 #include <QStringList>
@@ -18,7 +20,7 @@ std::optional<double> finiteNumber(const QString &text) {
 
 std::optional<double> coordinateNumber(const QString &text) {
     const std::optional<double> value = finiteNumber(text);
-    if (!value || std::abs(*value) > kCoordinateLimit)
+    if (!value || !limits::coordinate.holds(*value))
         return std::nullopt;
     return value;
 }

@@ -1,5 +1,7 @@
 #include "widgets/TypedNumberGuard.h"
 
+#include "widgets/Fields.h"
+
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QEvent>
@@ -46,14 +48,6 @@ void setValueOf(QAbstractSpinBox *spin, double value) {
         whole->setValue(int(std::lround(value)));
     else if (auto *real = qobject_cast<QDoubleSpinBox *>(spin))
         real->setValue(value);
-}
-
-std::pair<double, double> rangeOf(const QAbstractSpinBox *spin) {
-    if (const auto *whole = qobject_cast<const QSpinBox *>(spin))
-        return {whole->minimum(), whole->maximum()};
-    if (const auto *real = qobject_cast<const QDoubleSpinBox *>(spin))
-        return {real->minimum(), real->maximum()};
-    return {0.0, 0.0};
 }
 
 // A limit as people write it: no trailing zeros, no group separators.
@@ -206,12 +200,16 @@ QString TypedNumberGuard::refusal(const QString &text) const {
         return tr("an empty field is no value");
     if (!spin_->specialValueText().isEmpty() && text == spin_->specialValueText())
         return {};
+    // A box widened to hold a value shown outside its limits takes only typing within them: its
+    // own check, which knows only the range, is asked once the limits are kept.
+    const bool held = holdsValueOutsideLimits(spin_);
     QString whole = prefixOf(spin_) + text + suffixOf(spin_);
     int pos = int(whole.size());
-    if (spin_->validate(whole, pos) == QValidator::Acceptable)
+    if (!held && spin_->validate(whole, pos) == QValidator::Acceptable)
         return {};
-    spin_->fixup(whole);
-    if (spin_->validate(whole, pos) == QValidator::Acceptable)
+    if (!held)
+        spin_->fixup(whole);
+    if (!held && spin_->validate(whole, pos) == QValidator::Acceptable)
         return {};
 
     const QLocale locale = spin_->locale();
@@ -231,11 +229,17 @@ QString TypedNumberGuard::refusal(const QString &text) const {
             return tr("\"%1\" is not a number here, where the decimal separator is \"%2\"").arg(text, point);
         return tr("\"%1\" is not a number").arg(text);
     }
-    const auto [min, max] = rangeOf(spin_);
+    const auto [min, max] = typedLimits(spin_);
     if (value < min)
         return tr("%1 is below the smallest value allowed here, %2").arg(text, limitText(min));
     if (value > max)
         return tr("%1 is above the largest value allowed here, %2").arg(text, limitText(max));
+    if (held) {
+        QString within = prefixOf(spin_) + text + suffixOf(spin_);
+        int at = int(within.size());
+        if (spin_->validate(within, at) == QValidator::Acceptable)
+            return {};
+    }
     if (qobject_cast<const QSpinBox *>(spin_) && value != std::floor(value))
         return tr("%1 is not a whole number").arg(text);
     if (const auto *real = qobject_cast<const QDoubleSpinBox *>(spin_)) {
