@@ -20,6 +20,9 @@ namespace tarvelo {
 // so it keeps 30.000."), shown under the field until the next key or click. A Return that ends
 // such typing goes no further, so a dialog's default button does not take the kept value unseen.
 //
+// A box whose range showValue widened to hold a stored value beyond its limits still takes only
+// typing within the limits (typedLimits), so the sentence names the limits, not the widened range.
+//
 // Every QSpinBox and QDoubleSpinBox of the program is guarded: installTypedNumberGuard puts a
 // filter on the application that guards each one as it is first polished or focused.
 class TypedNumberGuard : public QObject {
