@@ -788,6 +788,17 @@ void WaterPage::onSuggestTensionCrackAngle() {
     if (slices.empty())
         return; // the circle misses the section: there is no soil to read
     const double phi = qRadiansToDegrees(slices.front().phi);
+    // A soil of phi above 88 degrees gives a guide value beyond what the field takes: that is said,
+    // not set as the field's largest value under the guide's name.
+    if (!limits::crackAngle.holds(45.0 + phi / 2.0)) {
+        services_.reportStatus(StatusKind::Error,
+                               tr("45 + phi'/2 = %1 deg for the soil the surface enters (phi' = %2 deg) is beyond the "
+                                  "crack angle's %3 to %4 deg; the angle stays as it is.")
+                                   .arg(fixed(45.0 + phi / 2.0, 1), fixed(phi, 1))
+                                   .arg(limits::crackAngle.min)
+                                   .arg(limits::crackAngle.max));
+        return;
+    }
     // Through the field, so that its range and one decimal apply to what is shown and stored.
     crackAngleSpin_->setValue(45.0 + phi / 2.0);
     services_.reportStatus(StatusKind::Info,
