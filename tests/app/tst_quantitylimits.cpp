@@ -13,6 +13,7 @@
 #include "import/SplitDxfDialog.h"
 #include "inputs/GeometryPage.h"
 #include "inputs/MaterialsPage.h"
+#include "inputs/ReinforcePage.h"
 #include "inputs/ReinforcementDialog.h"
 #include "inputs/SearchPage.h"
 #include "inputs/SectionEditor.h"
@@ -194,6 +195,8 @@ private Q_SLOTS:
     void soilEditorsShareOneSetOfLimits();
     void coordinateEditorsShareOneSetOfLimits_data();
     void coordinateEditorsShareOneSetOfLimits();
+    void editsCarryingAPointBeyondTheLimitsAreRefused_data();
+    void editsCarryingAPointBeyondTheLimitsAreRefused();
 
 private:
     // The fixture opened from a copy of it in the test's folder (a save must not reach the source
@@ -635,6 +638,47 @@ void TestQuantityLimits::coordinateEditorsShareOneSetOfLimits() {
         QFAIL("no such editor");
     }
     checkTyping(e, tarvelo::limits::coordinate, kCoordinateTyping);
+}
+
+// An edit that would carry a point beyond the coordinate limits (where no field or cell could show
+// it and take it back) is refused with a sentence, and nothing moves.
+void TestQuantityLimits::editsCarryingAPointBeyondTheLimitsAreRefused_data() {
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("sentence");
+    QTest::newRow("reinforcement length") << "reinforcement length"
+                                          << "L 2000000 m would put the element's far end beyond ±10000000 m.";
+    QTest::newRow("Move / Offset")
+        << "Move / Offset"
+        << "This move would take a point beyond ±10000000 m, where no coordinate goes. Nothing was moved.";
+}
+
+void TestQuantityLimits::editsCarryingAPointBeyondTheLimitsAreRefused() {
+    QFETCH(QString, edit);
+    QFETCH(QString, sentence);
+    openFixture();
+    if (edit == QLatin1String("reinforcement length")) {
+        // An anchor 10 m long, pointing right, its first end 9000 km out.
+        slope_stability::Reinforcement &anchor = window_->document()->edit().reinforcements[0];
+        anchor.x1 = 9e6;
+        anchor.x2 = 9e6 + 10.0;
+        anchor.y2 = anchor.y1;
+        window_->parts().reinforcePage->refreshReinforcementsTable();
+    }
+    const std::string before = window_->document()->projectToJsonString();
+    if (edit == QLatin1String("reinforcement length")) {
+        auto *table = window_->findChild<QTableWidget *>(QStringLiteral("reinforcementsTable"));
+        table->item(0, 1)->setText(QStringLiteral("2000000"));
+    } else {
+        window_->parts().geometryPage->regionsTable()->selectRow(0);
+        window_->parts().sectionEditor->onMoveOffset();
+        QDialog *dialog = window_->parts().sectionEditor->moveOffsetDialog();
+        QVERIFY(dialog);
+        typeInto(named(dialog, "dx"), QStringLiteral("10000000"));
+        QCOMPARE(named(dialog, "dx")->value(), 1e7);
+        QTest::mouseClick(dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Apply), Qt::LeftButton);
+    }
+    QCOMPARE(window_->statusLine()->text(), sentence);
+    QVERIFY(window_->document()->projectToJsonString() == before);
 }
 
 QTEST_MAIN(TestQuantityLimits)
