@@ -3,6 +3,8 @@
 #include "app/HelpTopics.h"
 #include "canvas/SlopeCanvas.h"
 #include "document/ProjectDocument.h"
+#include "document/QuantityLimits.h"
+#include "widgets/Fields.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -22,11 +24,11 @@ namespace {
 
 constexpr int kMaxAxisTicks = 200;
 
-QDoubleSpinBox *makeAxisSpin(const QString &name, double min, double max, double value) {
+QDoubleSpinBox *makeAxisSpin(const QString &name, const tarvelo::limits::Range &range, double value) {
     auto *spin = new QDoubleSpinBox;
     spin->setObjectName(name);
-    spin->setRange(min, max);
     spin->setDecimals(2);
+    spin->setRange(range.min, range.max);
     spin->setSingleStep(1);
     spin->setValue(value);
     spin->setMinimumHeight(26);
@@ -37,7 +39,7 @@ QDoubleSpinBox *makeAxisSpin(const QString &name, double min, double max, double
 // Writes a value that mirrors the canvas, not an edit: no handler may run.
 void setValueQuietly(QDoubleSpinBox *spin, double value) {
     const bool wasBlocked = spin->blockSignals(true);
-    spin->setValue(value);
+    tarvelo::showValue(spin, value);
     spin->blockSignals(wasBlocked);
 }
 
@@ -68,7 +70,7 @@ AxesSettingsBox::AxesSettingsBox(tarvelo::ProjectDocument *document, HelpTopics 
     fontRow->addWidget(new QLabel(tr("Font size:"), this));
     axisFontSpin_ = new QSpinBox(this);
     axisFontSpin_->setObjectName(QStringLiteral("axisFontSize"));
-    axisFontSpin_->setRange(4, 24);
+    axisFontSpin_->setRange(int(tarvelo::limits::axisFontSize.min), int(tarvelo::limits::axisFontSize.max));
     axisFontSpin_->setValue(8);
     connect(axisFontSpin_, &QSpinBox::editingFinished, this, &AxesSettingsBox::edited);
     connect(axisFontSpin_, &QSpinBox::valueChanged, this, &AxesSettingsBox::onAxisSettingsLive);
@@ -128,9 +130,9 @@ AxesSettingsBox::AxisGroup AxesSettingsBox::buildAxisGroup(const QString &headin
     made.autoBox->setChecked(true);
     form->addRow(made.autoBox);
 
-    made.min = makeAxisSpin(prefix + QStringLiteral("Min"), -100000, 100000, 0);
-    made.max = makeAxisSpin(prefix + QStringLiteral("Max"), -100000, 100000, 20);
-    made.interval = makeAxisSpin(prefix + QStringLiteral("Interval"), 0.01, 100000, 5);
+    made.min = makeAxisSpin(prefix + QStringLiteral("Min"), tarvelo::limits::coordinate, 0);
+    made.max = makeAxisSpin(prefix + QStringLiteral("Max"), tarvelo::limits::coordinate, 20);
+    made.interval = makeAxisSpin(prefix + QStringLiteral("Interval"), tarvelo::limits::axisInterval, 5);
     form->addRow(tr("Min"), made.min);
     form->addRow(tr("Max"), made.max);
     form->addRow(tr("Interval"), made.interval);

@@ -1,6 +1,7 @@
 #include "app/DraftingAidsBar.h"
 
 #include "canvas/SlopeCanvas.h"
+#include "document/QuantityLimits.h"
 #include "widgets/ReadoutLabel.h"
 #include "widgets/SelectedOnEntryEdit.h"
 #include "widgets/SvgIconEngine.h"
@@ -22,10 +23,8 @@
 
 namespace {
 
-// A snap finer than a millimetre or coarser than a kilometre is a typing slip: at 1e308 every
-// click would snap to (0, 0).
-constexpr double kMinSnapSize = 0.001;
-constexpr double kMaxSnapSize = 1000.0;
+constexpr double kMinSnapSize = tarvelo::limits::snapSpacing.min;
+constexpr double kMaxSnapSize = tarvelo::limits::snapSpacing.max;
 // Beyond this no section point can lie, so the read-out gives the size, not every digit.
 constexpr double kLargestReadoutNumber = 1e7;
 
@@ -144,6 +143,13 @@ QString DraftingAidsBar::snapSizeProblem(double x) {
 
 bool DraftingAidsBar::showSnapSize(double x) {
     if (!snapSizeProblem(x).isEmpty())
+        return false;
+    return showStoredSnapSize(x);
+}
+
+bool DraftingAidsBar::showStoredSnapSize(double x) {
+    // Written as a negation so that a NaN fails the test.
+    if (!(x > 0.0) || !std::isfinite(x))
         return false;
     snapSize_ = x;
     for (QAction *preset : snapSizeGroup_->actions()) {

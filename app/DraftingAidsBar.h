@@ -37,6 +37,10 @@ public:
     // Takes x as the snap distance when snapSizeProblem(x) is empty: the field shows it and the
     // menu ticks its entry (if any). Otherwise nothing changes and it returns false.
     bool showSnapSize(double x);
+    // Takes a stored snap distance as it is, even one beyond what may be typed (a file of another
+    // program or an older version), so that showing it never changes what is stored; false for a
+    // distance that is no length (0, negative or not finite).
+    bool showStoredSnapSize(double x);
     // Empty when x can be a snap distance; otherwise the sentence that says why not.
     static QString snapSizeProblem(double x);
     // The snap distance typed into the field, "2.5", "2.5m" or " 2.5 M ": the number, or nothing

@@ -1,5 +1,7 @@
 #include "app/WindowState.h"
 
+#include "widgets/Fields.h"
+
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
@@ -46,10 +48,11 @@ void restoreWindowFields(const std::vector<WindowField> &fields) {
         if (!widget)
             continue;
         const QSignalBlocker blocker(widget);
+        // A number box gets back exactly what it held, even a value shown beyond its limits.
         if (auto *spin = qobject_cast<QDoubleSpinBox *>(widget)) {
-            spin->setValue(field.number);
+            showValue(spin, field.number);
         } else if (auto *integer = qobject_cast<QSpinBox *>(widget)) {
-            integer->setValue(int(field.number));
+            showValue(integer, int(field.number));
         } else if (auto *check = qobject_cast<QCheckBox *>(widget)) {
             check->setChecked(field.number != 0.0);
         } else if (auto *combo = qobject_cast<QComboBox *>(widget)) {

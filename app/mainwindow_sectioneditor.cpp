@@ -13,6 +13,7 @@
 #include "inputs/SlipSurfacePage.h"
 #include "results/CasesPanel.h"
 #include "runs/AnalysisRuns.h"
+#include "widgets/Fields.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -57,7 +58,7 @@ public:
                         continue;
                     const QSignalBlocker quiet(spin);
                     spin->setSingleStep(state.dxfStep);
-                    spin->setValue(value);
+                    tarvelo::showValue(spin, value);
                 }
             }
             w->drawBarDxfMove->setVisible(state.dxfMoveShown);
@@ -194,7 +195,8 @@ public:
         bool any = false;
         QAbstractItemView *points = w->parts_.geometryPage ? w->parts_.geometryPage->pointsTable() : nullptr;
         QAbstractItemView *regions = w->parts_.geometryPage ? w->parts_.geometryPage->regionsTable() : nullptr;
-        QAbstractItemView *reinforcements = w->parts_.reinforcePage ? w->parts_.reinforcePage->reinforcementsTable() : nullptr;
+        QAbstractItemView *reinforcements =
+            w->parts_.reinforcePage ? w->parts_.reinforcePage->reinforcementsTable() : nullptr;
         for (QAbstractItemView *table : {points, regions, reinforcements}) {
             if (table && table->selectionModel() && table->selectionModel()->hasSelection()) {
                 any = true;

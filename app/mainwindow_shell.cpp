@@ -11,6 +11,7 @@
 #include "app/RailLabels.h"
 #include "app/ShowPage.h"
 #include "canvas/SlopeCanvas.h"
+#include "document/QuantityLimits.h"
 #include "engine/geometry.h"
 #include "inputs/AnalysisPage.h"
 #include "inputs/GeometryEditShared.h"
@@ -489,7 +490,7 @@ void MainWindow::buildUi() {
         auto *spin = new QDoubleSpinBox(drawBarDxfMove);
         spin->setObjectName(name);
         spin->setDecimals(3);
-        spin->setRange(-100000.0, 100000.0);
+        spin->setRange(tarvelo::limits::coordinate.min, tarvelo::limits::coordinate.max);
         spin->setSuffix(QStringLiteral(" m"));
         spin->setKeyboardTracking(false);
         return spin;

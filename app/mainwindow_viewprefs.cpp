@@ -90,7 +90,7 @@ void MainWindow::applyViewPrefs() {
     if (draftingAids_) {
         {
             const QSignalBlocker blocker(draftingAids_);
-            draftingAids_->showSnapSize(view.snapGridSize);
+            draftingAids_->showStoredSnapSize(view.snapGridSize);
         }
         if (canvas_)
             canvas_->setSnapEnabled(view.snapEnabled, draftingAids_->snapSize());

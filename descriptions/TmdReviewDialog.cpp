@@ -1,5 +1,9 @@
 #include "descriptions/TmdReviewDialog.h"
 
+#include "inputs/SoilValues.h"
+#include "widgets/Fields.h"
+#include "widgets/PreciseSpinBox.h"
+
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QEvent>
@@ -24,35 +28,28 @@ namespace {
 
 enum SoilColumn { NameColumn = 0, UnitWeightColumn = 1, CohesionColumn = 2, PhiColumn = 3 };
 
-// The editors take what the description reader takes, so a described value shows as it is and is
-// not clamped (and counted as an edit) the moment its cell is opened.
+// The editors take what every editor of a soil value takes. A value beyond that (a section a
+// template built) shows as it is, in full, and is not changed (and counted as an edit) the moment
+// its cell is opened.
 class NumberDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     ~NumberDelegate() override = default;
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override {
-        auto *box = new QDoubleSpinBox(parent);
+        const int which = index.column() == PhiColumn        ? SoilFrictionAngle
+                          : index.column() == CohesionColumn ? SoilCohesion
+                                                             : SoilUnitWeight;
+        const limits::Range &range = soilLimits(which);
+        PreciseSpinBox *box = makePreciseSpin(range.min, range.max, range.min, 3, 1.0);
+        box->setParent(parent);
         box->setObjectName(QStringLiteral("tmdReviewNumber"));
-        box->setDecimals(3);
-        switch (index.column()) {
-        case PhiColumn:
-            box->setRange(0.0, 89.999);
-            break;
-        case CohesionColumn:
-            box->setRange(0.0, 1000000.0);
-            break;
-        default:
-            // A soil without weight is refused by the reader: the least step above 0 is the floor.
-            box->setRange(0.001, 100.0);
-            break;
-        }
         return box;
     }
 
     void setEditorData(QWidget *editor, const QModelIndex &index) const override {
         auto *box = static_cast<QDoubleSpinBox *>(editor);
-        box->setValue(index.model() ? index.data(Qt::EditRole).toDouble() : 0.0);
+        showValue(box, index.model() ? index.data(Qt::EditRole).toDouble() : 0.0);
     }
 
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override {

@@ -1,6 +1,7 @@
 // The section readers of a model description: geometry, materials, seismic pairs, assumptions,
 // water, loads, reinforcement and cases.
 #include "descriptions/tmd_reader_internal.h"
+#include "document/QuantityLimits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -183,7 +184,8 @@ void Reader::readMaterials(const Json &root) {
                                      const std::string name = uniqueName(entry, path, names);
                                      const auto unitWeight = number(entry, path, "unit_weight", true, 0.0, 100.0, true);
                                      const auto c = number(entry, path, "c", true, 0.0, 1000000.0);
-                                     const auto phi = number(entry, path, "phi", true, 0.0, 89.999);
+                                     const auto phi = number(entry, path, "phi", true, limits::frictionAngle.min,
+                                                             limits::frictionAngle.max);
                                      if (!name.empty() && unitWeight && c && phi)
                                          description.materials.push_back({name, *unitWeight, *c, *phi});
                                  });
@@ -212,8 +214,10 @@ void Reader::readSeismic(const Json &root) {
               [&](const Json &entry, const std::string &path, std::size_t) {
                   onlyKeys(entry, path, {"name", "kh", "kv"});
                   const std::string name = uniqueName(entry, path, names);
-                  const auto kh = number(entry, path, "kh", true, -1.0, 1.0);
-                  const auto kv = number(entry, path, "kv", false, -1.0, 1.0);
+                  const auto kh =
+                      number(entry, path, "kh", true, limits::seismicCoefficient.min, limits::seismicCoefficient.max);
+                  const auto kv =
+                      number(entry, path, "kv", false, limits::seismicCoefficient.min, limits::seismicCoefficient.max);
                   if (kh && !name.empty())
                       description.seismic.push_back({name, *kh, kv.value_or(0.0)});
               });
@@ -279,7 +283,7 @@ void Reader::readWater(const Json &root) {
                 }
             } else if (*type == "ru") {
                 onlyKeys(entry, path, {"name", "type", "ru"});
-                if (const auto ru = number(entry, path, "ru", true, 0.0, 1.0)) {
+                if (const auto ru = number(entry, path, "ru", true, limits::ru.min, limits::ru.max)) {
                     water.type = 2;
                     water.ru = *ru;
                     listed = true;

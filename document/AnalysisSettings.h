@@ -45,10 +45,6 @@ struct EntryExitSettings {
     int leftInc = 4;
     int rightInc = 4;
     int radiusInc = 4;
-    // The counts the search page's fields take; a project is read into them, so that the page shows
-    // the counts the search uses.
-    static constexpr int maxRangeInc = 50;
-    static constexpr int maxRadiusInc = 100;
 };
 
 struct SearchSettings {
@@ -60,12 +56,6 @@ struct SearchSettings {
     int gridXInc = 10;
     int gridYInc = 10;
     int radii = 10;
-    // The counts the search page's fields take; a project is read into them, so that the page shows
-    // the counts the search uses.
-    static constexpr int minGridInc = 1;
-    static constexpr int maxGridInc = 50;
-    static constexpr int minRadii = 2;
-    static constexpr int maxRadii = 50;
     // Centre counts of the coarser grid that is searched as well.
     int masterNx = 6;
     int masterNy = 6;

@@ -1,5 +1,7 @@
 #include "document/ProjectJsonLoads.h"
 
+#include "document/QuantityLimits.h"
+
 #include <QString>
 
 #include <algorithm>
@@ -15,7 +17,9 @@ double coefficient(const Reader &seismic, const char *key, QStringList &changes)
     const double value = seismic.numberOr(key, 0.0, key);
     if (std::isnan(value))
         seismic.fault(key);
-    const double held = QString::number(std::clamp(value, -1.0, 1.0), 'f', 3).toDouble();
+    const double held =
+        QString::number(std::clamp(value, limits::seismicCoefficient.min, limits::seismicCoefficient.max), 'f', 3)
+            .toDouble();
     // Noted as a range would note it: the field holds no other value.
     return intoRange(value, held, held, key, changes);
 }

@@ -1,7 +1,9 @@
 // The shared settings and the analysis settings of the project JSON: "project_settings",
 // "report_contents", "import", "trial_circle", "slip_surface", "search" and "analysis_direction".
 #include "document/ProjectJsonFields.h"
+
 #include "document/ProjectJsonSections.h"
+#include "document/QuantityLimits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -249,14 +251,16 @@ void readSharedSettings(const json &project, ProjectState &state, ProjectReadNot
         state.settings.gammaW = settings.numberOr("gamma_w", 9.807, "unit weight of water");
         if (std::isfinite(state.settings.gammaW))
             state.settings.gammaW =
-                intoRange(state.settings.gammaW, 1.0, 20.0, "unit weight of water", notes.sharedValuesChanged);
+                intoRange(state.settings.gammaW, limits::unitWeightOfWater.min, limits::unitWeightOfWater.max,
+                          "unit weight of water", notes.sharedValuesChanged);
         // Read as its field takes it: within the field's range, a blank being the default (as the
         // inputs print counts it).
         state.settings.gleLambdaTol = settings.numberOr("gle_lambda_tol", 1e-5, "lambda tolerance");
         state.settings.gleLambdaTol =
             std::isnan(state.settings.gleLambdaTol)
                 ? 1e-5
-                : intoRange(state.settings.gleLambdaTol, 1e-6, 0.01, "lambda tolerance", notes.sharedValuesChanged);
+                : intoRange(state.settings.gleLambdaTol, limits::lambdaTolerance.min, limits::lambdaTolerance.max,
+                            "lambda tolerance", notes.sharedValuesChanged);
         // River levels count only all three together; anything less leaves them unset.
         const auto levels = settings.object().find("water_levels");
         if (levels != settings.object().end() && levels->is_object()) {
@@ -369,9 +373,9 @@ void readAnalysisSettings(const json &project, ProjectState &state, ProjectReadN
     analysis.trialCircle.xc = circle.requiredNumberOrBlank("xc", "centre x");
     analysis.trialCircle.yc = circle.requiredNumberOrBlank("yc", "centre y");
     analysis.trialCircle.r = circle.requiredNumberOrBlank("r", "radius");
-    // Read as its field takes it: 4 to 200 slices.
-    analysis.sliceCount = int(intoRange(circle.requiredInt("n_slices", "number of slices"), 4, 200, "number of slices",
-                                        notes.caseValuesChanged));
+    // Read as its field takes it.
+    analysis.sliceCount = int(intoRange(circle.requiredInt("n_slices", "number of slices"), limits::sliceCount.min,
+                                        limits::sliceCount.max, "number of slices", notes.caseValuesChanged));
     analysis.trialCircle.shown = circle.boolOr("shown", true, "shown setting");
 
     // The moment axis starts at (0, 0), not from the file's file axis or automatic setting.
@@ -467,15 +471,15 @@ void readAnalysisSettings(const json &project, ProjectState &state, ProjectReadN
             }
         }
         // Read as their fields take them.
-        const auto count = [&](const char *key, int high, const char *what, const char *label) {
-            return int(intoRange(entryExit.intOr(key, 4, what), 0, high, label, notes.caseValuesChanged));
+        const auto count = [&](const char *key, const limits::Range &range, const char *what, const char *label) {
+            return int(intoRange(entryExit.intOr(key, 4, what), range.min, range.max, label, notes.caseValuesChanged));
         };
         s.entryExit.leftInc =
-            count("left_inc", EntryExitSettings::maxRangeInc, "left increments", "entry-exit left increments");
+            count("left_inc", limits::entryExitRangeIncrements, "left increments", "entry-exit left increments");
         s.entryExit.rightInc =
-            count("right_inc", EntryExitSettings::maxRangeInc, "right increments", "entry-exit right increments");
+            count("right_inc", limits::entryExitRangeIncrements, "right increments", "entry-exit right increments");
         s.entryExit.radiusInc =
-            count("radius_inc", EntryExitSettings::maxRadiusInc, "radius increments", "entry-exit radius increments");
+            count("radius_inc", limits::entryExitRadiusIncrements, "radius increments", "entry-exit radius increments");
         s.entryExit.rangesSet = true;
     }
 
@@ -492,13 +496,13 @@ void readAnalysisSettings(const json &project, ProjectState &state, ProjectReadN
     notes.loadNotes.clear();
     // Read as their fields take them.
     s.gridXInc =
-        int(intoRange(gridIncrements(search, "grid_x_inc", "grid_nx", notes.loadNotes), SearchSettings::minGridInc,
-                      SearchSettings::maxGridInc, "grid increments X", notes.caseValuesChanged));
+        int(intoRange(gridIncrements(search, "grid_x_inc", "grid_nx", notes.loadNotes), limits::gridIncrements.min,
+                      limits::gridIncrements.max, "grid increments X", notes.caseValuesChanged));
     s.gridYInc =
-        int(intoRange(gridIncrements(search, "grid_y_inc", "grid_ny", notes.loadNotes), SearchSettings::minGridInc,
-                      SearchSettings::maxGridInc, "grid increments Y", notes.caseValuesChanged));
-    s.radii = int(intoRange(search.intOr("n_radii", 8, "number of radius lines"), SearchSettings::minRadii,
-                            SearchSettings::maxRadii, "radius lines", notes.caseValuesChanged));
+        int(intoRange(gridIncrements(search, "grid_y_inc", "grid_ny", notes.loadNotes), limits::gridIncrements.min,
+                      limits::gridIncrements.max, "grid increments Y", notes.caseValuesChanged));
+    s.radii = int(intoRange(search.intOr("n_radii", 8, "number of radius lines"), limits::radiusLines.min,
+                            limits::radiusLines.max, "radius lines", notes.caseValuesChanged));
 
     s.gridAuto = search.boolOr("grid_auto", true, "automatic grid setting");
     if (!s.gridAuto && search.has("grid_manual")) {

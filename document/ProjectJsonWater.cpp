@@ -1,5 +1,7 @@
 #include "document/ProjectJsonWater.h"
 
+#include "document/QuantityLimits.h"
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -70,7 +72,7 @@ void readWaterInputs(const json &project, ProjectState &state, QStringList &chan
         if (mode < 0 || mode > 2)
             pore.fault("condition");
         water.mode = static_cast<PorePressureMode>(mode);
-        water.ru = fieldNumber(pore, "ru", 0.0, 0.0, 1.0, "ru", "ru", changes);
+        water.ru = fieldNumber(pore, "ru", 0.0, limits::ru.min, limits::ru.max, "ru", "ru", changes);
         water.ruByLayer = pore.boolOr("ru_layers", false, "ru mode");
         // Entries of another shape are passed over; a later entry of one material replaces an earlier.
         const auto byMaterial = project.at("pore_pressure").find("ru_by_material");
@@ -84,7 +86,8 @@ void readWaterInputs(const json &project, ProjectState &state, QStringList &chan
                     continue;
                 const std::optional<int> material = intOf(*id);
                 if (material)
-                    water.ruByMaterial[*material] = intoRange(ru->get<double>(), 0.0, 1.0, "ru of a material", changes);
+                    water.ruByMaterial[*material] =
+                        intoRange(ru->get<double>(), limits::ru.min, limits::ru.max, "ru of a material", changes);
             }
         }
         if (pore.has("water_depth_below_crest"))
@@ -112,10 +115,13 @@ void readWaterInputs(const json &project, ProjectState &state, QStringList &chan
         const Reader r(project.at("tension_crack"), "The project's tension crack");
         crack.enabled = r.boolOr("enabled", false, "on or off setting");
         crack.waterFraction =
-            fieldNumber(r, "water_fraction", 0.0, 0.0, 1.0, "water fraction", "crack water fraction", changes);
-        crack.waterDepth = fieldNumber(r, "water_depth", 0.0, 0.0, 1000.0, "water depth", "crack water depth", changes);
+            fieldNumber(r, "water_fraction", 0.0, limits::crackWaterFraction.min, limits::crackWaterFraction.max,
+                        "water fraction", "crack water fraction", changes);
+        crack.waterDepth = fieldNumber(r, "water_depth", 0.0, limits::crackWaterDepth.min, limits::crackWaterDepth.max,
+                                       "water depth", "crack water depth", changes);
         crack.angleEnabled = r.boolOr("angle_enabled", false, "angle rule setting");
-        crack.angleDeg = fieldNumber(r, "angle_deg", 60.0, 1.0, 89.0, "angle", "crack angle", changes);
+        crack.angleDeg = fieldNumber(r, "angle_deg", 60.0, limits::crackAngle.min, limits::crackAngle.max, "angle",
+                                     "crack angle", changes);
         // A crack is a line or an angle, never both: the line wins.
         if (crack.enabled && crack.angleEnabled)
             crack.angleEnabled = false;

@@ -2,6 +2,8 @@
 // exit ranges, block grids, fully specified surface and limits as this program's search settings.
 #include "gsz/gszproject_stages.h"
 
+#include "document/QuantityLimits.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -56,7 +58,7 @@ bool blockGrid(const GszAnalysis &a, const GszBlockGrid &g, const char *side, st
 }
 
 int clampIncrements(int n) {
-    return std::clamp(n, 1, 50);
+    return std::clamp(n, int(tarvelo::limits::gridIncrements.min), int(tarvelo::limits::gridIncrements.max));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "import/BackgroundImageDialog.h"
 
 #include "import/BackgroundImage.h"
+#include "widgets/Fields.h"
 #include "widgets/PlainToolTip.h"
 #include "widgets/TypedNumber.h"
 
@@ -265,7 +266,7 @@ void BackgroundImageDialog::setState(const BackgroundImageState &state, int page
         pageSpin->setRange(1, std::max(1, pageCount));
         pageSpin->setValue(state_.page + 1);
         pageSpin->setEnabled(pdf && pageCount > 1);
-        dpiSpin->setValue(state_.dpi);
+        showValue(dpiSpin, state_.dpi); // a resolution the file gives is shown as it is, not at a limit
         dpiSpin->setEnabled(pdf);
         showCheck->setChecked(state_.visible);
         opacitySlider->setValue(int(std::lround(state_.opacity * 100.0)));

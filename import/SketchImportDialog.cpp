@@ -1,5 +1,6 @@
 #include "import/SketchImportDialog.h"
 
+#include "inputs/SoilValues.h"
 #include "widgets/TypedNumber.h"
 
 #include <QDialogButtonBox>
@@ -178,7 +179,7 @@ SketchImportDialog::SketchImportDialog(QWidget *parent) : QDialog(parent) {
     waterButtons->addWidget(new QLabel(s("Elevation of the base"), loadBox));
     datum_ = new QDoubleSpinBox(loadBox);
     datum_->setObjectName(QStringLiteral("sketchDatum"));
-    datum_->setRange(-10000.0, 10000.0);
+    datum_->setRange(tarvelo::limits::coordinate.min, tarvelo::limits::coordinate.max);
     datum_->setDecimals(3);
     datum_->setValue(0.0);
     datum_->setToolTip(s("The drawing's elevation of the section's base (y = 0), so its water levels can be given as "
@@ -468,6 +469,23 @@ void SketchImportDialog::addAssumption() {
     }
 }
 
+QString SketchImportDialog::layerSoilProblem() const {
+    // A layer's soil is a soil like any other: the values every editor of a soil takes.
+    for (int row = 0; row < layerTable_->rowCount(); ++row) {
+        if (!number(layerTable_, row, 1))
+            continue;
+        for (int which = tarvelo::SoilUnitWeight; which <= tarvelo::SoilFrictionAngle; ++which) {
+            const std::optional<double> value = number(layerTable_, row, 2 + which);
+            QString refusal;
+            if (value && !tarvelo::typedSoilValue(which, text(layerTable_, row, 2 + which), &refusal)) {
+                const QString name = text(layerTable_, row, 0);
+                return s("%1: %2").arg(name.isEmpty() ? s("Layer %1").arg(row + 1) : name, refusal);
+            }
+        }
+    }
+    return {};
+}
+
 void SketchImportDialog::rebuild() {
     const slope_stability::SketchModel sketch = model();
     geometry_ = slope_stability::build_sketch_geometry(sketch);
@@ -523,6 +541,8 @@ void SketchImportDialog::rebuild() {
                                                     : QString::fromStdString(geometry_.errors.front());
     } else if (!result_.ok) {
         blockingMessage_ = result_.message;
+    } else if (const QString soil = layerSoilProblem(); !soil.isEmpty()) {
+        blockingMessage_ = soil;
     } else {
         for (const ShownAssumption &assumption : assumptions()) {
             if (assumption.needsConfirmation && !assumption.confirmed) {

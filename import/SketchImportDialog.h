@@ -76,6 +76,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The first layer soil value beyond the limits of every soil value, as a sentence; empty when none.
+    QString layerSoilProblem() const;
     void onAssumptionItemChanged(QTableWidgetItem *item);
     void onImport();
     void connectInputTable(QTableWidget *table);

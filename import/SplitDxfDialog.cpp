@@ -1,8 +1,11 @@
 #include "import/SplitDxfDialog.h"
 
+#include "document/QuantityLimits.h"
 #include "import/DxfImporter.h"
+#include "widgets/Fields.h"
 #include "widgets/FileDialogs.h"
 #include "widgets/PlainToolTip.h"
+#include "widgets/PreciseSpinBox.h"
 #include "widgets/Preferences.h"
 #include "widgets/RecentFolders.h"
 
@@ -164,11 +167,12 @@ SplitDxfDialog::SplitDxfDialog(QWidget *parent, std::function<QString()> fileNam
     auto *targetGroup = new QButtonGroup(this);
     targetGroup->addButton(placeClick_);
     targetGroup->addButton(placeTyped_);
+    // Precise: they start at the drawing's own point, and placing the line there untouched must not
+    // move it by the rounding of the three decimals shown.
     const auto coordinate = [where](const QString &name) {
-        auto *spin = new QDoubleSpinBox(where);
+        PreciseSpinBox *spin = makePreciseSpin(limits::coordinate.min, limits::coordinate.max, 0.0, 3, 1.0);
+        spin->setParent(where);
         spin->setObjectName(name);
-        spin->setDecimals(3);
-        spin->setRange(-1000000.0, 1000000.0);
         spin->setSuffix(tr(" m"));
         return spin;
     };
@@ -350,8 +354,8 @@ void SplitDxfDialog::onSelectionChanged() {
                 reference_->addItem(label + QStringLiteral("  (%1, %2)").arg(fixed(x, 3), fixed(y, 3)));
             }
             if (n > 0) {
-                placeX_->setValue(layer->points.front().first);
-                placeY_->setValue(layer->points.front().second);
+                showValue(placeX_, layer->points.front().first);
+                showValue(placeY_, layer->points.front().second);
             }
         }
     }
@@ -361,8 +365,8 @@ void SplitDxfDialog::onSelectionChanged() {
 void SplitDxfDialog::onReferenceChanged(int index) {
     const DxfSplitLayer *layer = chosen();
     if (layer && index >= 0 && index < static_cast<int>(layer->points.size())) {
-        placeX_->setValue(layer->points[static_cast<std::size_t>(index)].first);
-        placeY_->setValue(layer->points[static_cast<std::size_t>(index)].second);
+        showValue(placeX_, layer->points[static_cast<std::size_t>(index)].first);
+        showValue(placeY_, layer->points[static_cast<std::size_t>(index)].second);
     }
     refresh();
 }

@@ -1,6 +1,7 @@
 #include "inputs/AnalysisPage.h"
 
 #include "document/ProjectDocument.h"
+#include "document/QuantityLimits.h"
 #include "inputs/AnalysisPageServices.h"
 #include "inputs/ValueFace.h"
 #include "widgets/Fields.h"
@@ -34,7 +35,7 @@ const double kDefaultGleLambdaTol = ProjectSettings().gleLambdaTol;
 
 template <typename Spin, typename Value> void setQuietly(Spin *spin, Value value) {
     const QSignalBlocker blocker(spin);
-    spin->setValue(value);
+    showValue(spin, value);
 }
 
 } // namespace
@@ -99,7 +100,7 @@ QGroupBox *AnalysisPage::buildSlicesGroup() {
 
     sliceCountSpin_ = new QSpinBox(group);
     sliceCountSpin_->setObjectName(QStringLiteral("sliceCountSpin"));
-    sliceCountSpin_->setRange(4, 200);
+    sliceCountSpin_->setRange(int(limits::sliceCount.min), int(limits::sliceCount.max));
     sliceCountSpin_->setValue(30);
     sliceCountSpin_->setToolTip(
         tr("The slice count aimed at. Slice boundaries go where SLOPE/W puts\nthem (ground and water-table corners, "
@@ -108,7 +109,7 @@ QGroupBox *AnalysisPage::buildSlicesGroup() {
            "many were used."));
     form->addRow(tr("Target number of slices"), sliceCountSpin_);
 
-    gleLambdaTol_ = makeSpin(0.000001, 0.01, 0.00001, 6, 0.00001);
+    gleLambdaTol_ = makeSpin(limits::lambdaTolerance.min, limits::lambdaTolerance.max, 0.00001, 6, 0.00001);
     gleLambdaTol_->setParent(group);
     gleLambdaTol_->setObjectName(QStringLiteral("gleLambdaTol"));
     gleLambdaTol_->setToolTip(
@@ -134,16 +135,16 @@ void AnalysisPage::buildTrialCircleGroup() {
     const QString precise = tr("Shown to 4 decimals; the field keeps the whole value a search or a file\nput in it. "
                                "Typing the very digits shown keeps that whole value; to set\nexactly the rounded "
                                "number, type a trailing 0 (e.g. 6.64310).");
-    const auto field = [&](const char *name, double min, double value) {
-        PreciseSpinBox *spin = makePreciseSpin(min, 1000.0, value);
+    const auto field = [&](const char *name, const limits::Range &range, double value) {
+        PreciseSpinBox *spin = makePreciseSpin(range.min, range.max, value);
         spin->setParent(trialCircleGroup_);
         spin->setObjectName(QString::fromLatin1(name));
         spin->setToolTip(precise);
         return spin;
     };
-    circleCenterX_ = field("circleCenterX", -1000.0, -8.5);
-    circleCenterY_ = field("circleCenterY", -1000.0, 21.5);
-    circleRadius_ = field("circleRadius", 0.01, 23.612);
+    circleCenterX_ = field("circleCenterX", limits::coordinate, -8.5);
+    circleCenterY_ = field("circleCenterY", limits::coordinate, 21.5);
+    circleRadius_ = field("circleRadius", limits::circleRadius, 23.612);
     form->addRow(tr("Center X (m)"), circleCenterX_);
     form->addRow(tr("Center Y (m)"), circleCenterY_);
     form->addRow(tr("Radius (m)"), circleRadius_);

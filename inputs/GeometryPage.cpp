@@ -3,11 +3,13 @@
 #include "canvas/SlopeCanvas.h"
 #include "document/MaterialLibrary.h"
 #include "document/ProjectDocument.h"
+#include "document/QuantityLimits.h"
 #include "inputs/CoordinateTables.h"
 #include "inputs/MaterialLibraryModel.h"
 #include "inputs/PastedRows.h"
 #include "inputs/PointsTableModel.h"
 #include "inputs/RegionOutlineCheck.h"
+#include "inputs/SoilValues.h"
 #include "widgets/Fields.h"
 #include "widgets/PreciseSpinBox.h"
 #include "widgets/Preferences.h"
@@ -422,7 +424,8 @@ void GeometryPage::onPointsTableCellChanged(int row, int column) {
         }
         const std::optional<double> value = coordinateNumber(text);
         if (!value) {
-            refuse(column == 1 ? tr("X must lie within ±10000000 m.") : tr("Y must lie within ±10000000 m."));
+            refuse(column == 1 ? tr("X must lie within ±%1 m.").arg(QString::number(limits::coordinate.max, 'f', 0))
+                               : tr("Y must lie within ±%1 m.").arg(QString::number(limits::coordinate.max, 'f', 0)));
             return;
         }
         (column == 1 ? point.x : point.y) = *value;
@@ -514,12 +517,10 @@ void GeometryPage::onRegionsTableCellChanged(int row, int column) {
         }
         region.point_ids = ids;
     } else if (column >= 3 && column <= 5) {
-        const std::optional<double> value = finiteNumber(text);
+        QString problem;
+        const std::optional<double> value = typedSoilValue(column - 3, text, &problem);
         if (!value) {
-            static const char *const messages[3] = {QT_TR_NOOP("Unit weight must be a number."),
-                                                    QT_TR_NOOP("Cohesion must be a number."),
-                                                    QT_TR_NOOP("Friction angle must be a number.")};
-            refuse(refusalWithReason(tr(messages[column - 3]), text));
+            refuse(problem);
             return;
         }
         (column == 3 ? region.unit_weight : column == 4 ? region.c : region.phi_deg) = *value;
@@ -899,18 +900,22 @@ QDialog *GeometryPage::buildSoilDialog(int index, const Material *material, int 
         heading->setText(tr("Custom: this region's own values, in this case only."));
         form->addRow(heading);
     }
-    const auto spin = [dialog](const char *name, double max, double value) {
-        // A blank shows as the field's smallest value, not as whatever the box makes of NaN (its largest).
-        PreciseSpinBox *box = makePreciseSpin(0.0, max, std::isnan(value) ? 0.0 : value, 3, 1.0);
+    const auto spin = [dialog](const char *name, int which, double value) {
+        const limits::Range &range = soilLimits(which);
+        PreciseSpinBox *box = makePreciseSpin(range.min, range.max, range.min, 3, 1.0);
         box->setParent(dialog);
         box->setObjectName(QString::fromLatin1(name));
+        // The stored value as it is, even one beyond what may be typed (a file of another program):
+        // OK without a change writes nothing. A blank shows as 0, not as whatever the box makes of
+        // NaN (its largest).
+        showValue(box, value);
         // A blank value shows as the field's own start; what it started at tells a typed value from it.
         box->setProperty("startValue", box->value());
         return box;
     };
-    form->addRow(tr("Unit weight (kN/m3)"), spin("unitWeight", 100.0, values[0]));
-    form->addRow(tr("Cohesion c' or Su (kPa)"), spin("cohesion", 1000000.0, values[1]));
-    form->addRow(tr("Friction angle phi' (deg)"), spin("phi", 89.999, values[2]));
+    form->addRow(tr("Unit weight (kN/m3)"), spin("unitWeight", SoilUnitWeight, values[0]));
+    form->addRow(tr("Cohesion c' or Su (kPa)"), spin("cohesion", SoilCohesion, values[1]));
+    form->addRow(tr("Friction angle phi' (deg)"), spin("phi", SoilFrictionAngle, values[2]));
     if (material) {
         auto *poreWater = new QCheckBox(tr("Pore water acts"), dialog);
         poreWater->setObjectName(QStringLiteral("poreWater"));

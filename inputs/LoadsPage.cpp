@@ -1,6 +1,7 @@
 #include "inputs/LoadsPage.h"
 
 #include "document/ProjectDocument.h"
+#include "document/QuantityLimits.h"
 #include "inputs/CoordinateTables.h"
 #include "inputs/PastedRows.h"
 #include "widgets/Fields.h"
@@ -105,9 +106,9 @@ void LoadsPage::buildLoadsPage() {
     auto *seismicGroup = new QGroupBox(tr("Seismic load (pseudo-static)"), this);
     seismicGroup->setObjectName(QStringLiteral("seismicGroup"));
     auto *form = new QFormLayout(seismicGroup);
-    khSpin_ = makeSpin(-1.0, 1.0, 0.0, 3, 0.01);
+    khSpin_ = makeSpin(limits::seismicCoefficient.min, limits::seismicCoefficient.max, 0.0, 3, 0.01);
     khSpin_->setObjectName(QStringLiteral("khSpin"));
-    kvSpin_ = makeSpin(-1.0, 1.0, 0.0, 3, 0.01);
+    kvSpin_ = makeSpin(limits::seismicCoefficient.min, limits::seismicCoefficient.max, 0.0, 3, 0.01);
     kvSpin_->setObjectName(QStringLiteral("kvSpin"));
     form->addRow(tr("kh (horizontal)"), khSpin_);
     form->addRow(tr("kv (vertical)"), kvSpin_);
@@ -225,7 +226,7 @@ void LoadsPage::onLoadsTableCellChanged(int row, int column) {
     }
     // The ends are places on the section, held to the reach of every coordinate.
     if (column < 2 && !coordinateNumber(item->text())) {
-        refuse(tr("Live load ends must lie within ±10000000 m."));
+        refuse(tr("Live load ends must lie within ±%1 m.").arg(QString::number(limits::coordinate.max, 'f', 0)));
         return;
     }
     // No order of the ends is asked for: the cell keeps the text as typed.
@@ -243,7 +244,7 @@ void LoadsPage::refreshSeismicFields() {
     const SeismicCoefficients &seismic = document_.state().seismic;
     for (const auto &[spin, value] : {std::make_pair(khSpin_, seismic.kh), std::make_pair(kvSpin_, seismic.kv)}) {
         const QSignalBlocker blocker(spin);
-        spin->setValue(value);
+        showValue(spin, value);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "document/ProjectDocument.h"
 #include "inputs/MaterialLibraryModel.h"
 #include "inputs/PastedRows.h"
+#include "inputs/SoilValues.h"
 #include "widgets/PlainToolTip.h"
 #include "widgets/Preferences.h"
 #include "widgets/StretchList.h"
@@ -50,26 +51,6 @@ constexpr int UnitWeightColumn = MaterialLibraryModel::UnitWeightColumn;
 constexpr int CohesionColumn = MaterialLibraryModel::CohesionColumn;
 constexpr int PhiColumn = MaterialLibraryModel::PhiColumn;
 constexpr int PoreWaterColumn = MaterialLibraryModel::PoreWaterColumn;
-
-// The messages of the three soil values (columns 2, 3, 4): not a number, and out of range.
-struct SoilField {
-    const char *notANumber;
-    const char *outOfRange;
-    bool (*inRange)(double);
-};
-
-const SoilField kSoilFields[3] = {
-    {QT_TRANSLATE_NOOP("tarvelo::MaterialsPage", "Unit weight must be a number."),
-     QT_TRANSLATE_NOOP("tarvelo::MaterialsPage", "Unit weight must be a number of 0 or more."),
-     [](double value) { return value >= 0.0; }},
-    {QT_TRANSLATE_NOOP("tarvelo::MaterialsPage", "Cohesion must be a number."),
-     QT_TRANSLATE_NOOP("tarvelo::MaterialsPage", "Cohesion must be a number of 0 or more."),
-     [](double value) { return value >= 0.0; }},
-    // At 90 degrees tan phi is infinite: such a soil could never fail, and the analysis refuses it.
-    {QT_TRANSLATE_NOOP("tarvelo::MaterialsPage", "Friction angle must be a number."),
-     QT_TRANSLATE_NOOP("tarvelo::MaterialsPage", "Friction angle must be at least 0 and below 90 degrees."),
-     [](double value) { return value >= 0.0 && value < 90.0; }},
-};
 
 } // namespace
 
@@ -527,13 +508,12 @@ bool MaterialsPage::editMaterial(int row, int column, const QVariant &value) {
     if (column == NameColumn) {
         material.name = text;
     } else if (column >= UnitWeightColumn && column <= PhiColumn) {
-        const SoilField &field = kSoilFields[column - UnitWeightColumn];
         double number = std::numeric_limits<double>::quiet_NaN(); // an empty field unsets the value
         if (!text.trimmed().isEmpty()) {
-            const std::optional<double> typed = finiteNumber(text);
-            const char *problem = !typed ? field.notANumber : !field.inRange(*typed) ? field.outOfRange : nullptr;
-            if (problem) {
-                services_.reportStatus(StatusKind::Error, typed ? tr(problem) : refusalWithReason(tr(problem), text));
+            QString problem;
+            const std::optional<double> typed = typedSoilValue(column - UnitWeightColumn, text, &problem);
+            if (!typed) {
+                services_.reportStatus(StatusKind::Error, problem);
                 refreshMaterialsTable(); // the old value shows again
                 return false;
             }

@@ -1,5 +1,6 @@
 #include "inputs/PastedRows.h"
 
+#include "document/QuantityLimits.h"
 #include "widgets/TypedNumber.h"
 
 #include <QCoreApplication>
@@ -16,7 +17,7 @@ std::optional<double> finiteNumber(const QString &text) {
 
 std::optional<double> coordinateNumber(const QString &text) {
     const std::optional<double> value = finiteNumber(text);
-    if (!value || std::abs(*value) > kCoordinateLimit)
+    if (!value || !limits::coordinate.holds(*value))
         return std::nullopt;
     return value;
 }

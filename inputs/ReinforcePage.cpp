@@ -1,6 +1,7 @@
 #include "inputs/ReinforcePage.h"
 
 #include "document/ProjectDocument.h"
+#include "document/QuantityLimits.h"
 #include "document/ReinforcementTexts.h"
 #include "document/Reinforcements.h"
 #include "inputs/CoordinateTables.h"
@@ -16,6 +17,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -406,8 +408,18 @@ void ReinforcePage::onReinforcementLengthEdited(int row, const QString &text) {
         return;
     }
     const double scale = *typed / before;
-    e.x2 = e.x1 + scale * (e.x2 - e.x1);
-    e.y2 = e.y1 + scale * (e.y2 - e.y1);
+    const double x2 = e.x1 + scale * (e.x2 - e.x1);
+    const double y2 = e.y1 + scale * (e.y2 - e.y1);
+    // The far end is a place on the section like any other, which its X2 and Y2 fields take.
+    if (!limits::coordinate.holds(x2) || !limits::coordinate.holds(y2)) {
+        services_.reportStatus(StatusKind::Error,
+                               tr("L %1 m would put the element's far end beyond ±%2 m.")
+                                   .arg(text.trimmed(), QLocale::c().toString(limits::coordinate.max, 'f', 0)));
+        refreshReinforcementsTable();
+        return;
+    }
+    e.x2 = x2;
+    e.y2 = y2;
     refreshReinforcementsTable();
     services_.updateCanvasFromInputs();
     services_.commitEdit(ProjectDocument::Reinforcement, QStringLiteral("Change Reinforcement Length"));

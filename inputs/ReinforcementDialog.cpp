@@ -1,5 +1,6 @@
 #include "inputs/ReinforcementDialog.h"
 
+#include "document/QuantityLimits.h"
 #include "document/ReinforcementTexts.h"
 #include "widgets/DialogFit.h"
 #include "widgets/Fields.h"
@@ -128,7 +129,7 @@ void ReinforcementDialog::buildWidgets() {
     kindLine_ = noteLabel("reinforcementKind", "color: #555; font-size: 10px;");
     elementForm->addRow(kindLine_);
     const auto coordinate = [](const char *name) {
-        PreciseSpinBox *spin = makePreciseSpin(-10000.0, 10000.0, 0.0, 3, 0.5);
+        PreciseSpinBox *spin = makePreciseSpin(limits::coordinate.min, limits::coordinate.max, 0.0, 3, 0.5);
         spin->setObjectName(QString::fromLatin1(name));
         return spin;
     };
@@ -154,18 +155,18 @@ void ReinforcementDialog::buildWidgets() {
     modePages_->setObjectName(QStringLiteral("reinfModePages"));
 
     QFormLayout *direct = pageForm(modePages_);
-    capacity_ = makePreciseSpin(0.0, 1000000.0, 0.0, 2, 1.0);
+    capacity_ = makePreciseSpin(limits::capacity.min, limits::capacity.max, 0.0, 2, 1.0);
     direct->addRow(tr("T (kN/m)"), capacity_);
 
     QFormLayout *bondAnchor = pageForm(modePages_);
-    bondDiameter_ = makePreciseSpin(0.0, 10.0, 0.0, 3, 0.01);
-    bondStressAnchor_ = makePreciseSpin(0.0, 1000000.0, 0.0, 1, 10.0);
-    bondLengthAnchor_ = makePreciseSpin(0.0, 1000.0, 0.0, 2, 0.5);
+    bondDiameter_ = makePreciseSpin(limits::bondDiameter.min, limits::bondDiameter.max, 0.0, 3, 0.01);
+    bondStressAnchor_ = makePreciseSpin(limits::bondStress.min, limits::bondStress.max, 0.0, 1, 10.0);
+    bondLengthAnchor_ = makePreciseSpin(limits::bondLength.min, limits::bondLength.max, 0.0, 2, 0.5);
     bondLengthAnchor_->setObjectName(QStringLiteral("reinfBondLengthAnchor"));
     bondLengthAnchor_->setToolTip(tr("0 = the whole length beyond the slip surface is bonded"));
-    tendonAreaAnchor_ = makePreciseSpin(0.0, 10.0, 0.0, 6, 0.0001);
-    tendonFyAnchor_ = makePreciseSpin(0.0, 10000000.0, 0.0, 1, 1000.0);
-    tendonCapacityAnchor_ = makePreciseSpin(0.0, 1000000.0, 0.0, 2, 10.0);
+    tendonAreaAnchor_ = makePreciseSpin(limits::tendonArea.min, limits::tendonArea.max, 0.0, 6, 0.0001);
+    tendonFyAnchor_ = makePreciseSpin(limits::tendonFy.min, limits::tendonFy.max, 0.0, 1, 1000.0);
+    tendonCapacityAnchor_ = makePreciseSpin(limits::tendonCapacity.min, limits::tendonCapacity.max, 0.0, 2, 10.0);
     structuralAnchor_ = noteLabel("reinfStructuralAnchor", "color: #444;");
     bondAnchor->addRow(tr("Bond diameter (m)"), bondDiameter_);
     bondAnchor->addRow(tr("Bond stress (kPa)"), bondStressAnchor_);
@@ -176,12 +177,12 @@ void ReinforcementDialog::buildWidgets() {
     bondAnchor->addRow(structuralAnchor_);
 
     QFormLayout *bondSheet = pageForm(modePages_);
-    bondStressSheet_ = makePreciseSpin(0.0, 1000000.0, 0.0, 1, 10.0);
-    bondLengthSheet_ = makePreciseSpin(0.0, 1000.0, 0.0, 2, 0.5);
-    tensileCapacitySheet_ = makePreciseSpin(0.0, 1000000.0, 0.0, 2, 10.0);
-    tendonAreaSheet_ = makePreciseSpin(0.0, 10.0, 0.0, 6, 0.0001);
+    bondStressSheet_ = makePreciseSpin(limits::bondStress.min, limits::bondStress.max, 0.0, 1, 10.0);
+    bondLengthSheet_ = makePreciseSpin(limits::bondLength.min, limits::bondLength.max, 0.0, 2, 0.5);
+    tensileCapacitySheet_ = makePreciseSpin(limits::tendonCapacity.min, limits::tendonCapacity.max, 0.0, 2, 10.0);
+    tendonAreaSheet_ = makePreciseSpin(limits::tendonArea.min, limits::tendonArea.max, 0.0, 6, 0.0001);
     tendonAreaSheet_->setObjectName(QStringLiteral("reinfTendonAreaSheet"));
-    tendonFySheet_ = makePreciseSpin(0.0, 10000000.0, 0.0, 1, 1000.0);
+    tendonFySheet_ = makePreciseSpin(limits::tendonFy.min, limits::tendonFy.max, 0.0, 1, 1000.0);
     tendonFySheet_->setObjectName(QStringLiteral("reinfTendonFySheet"));
     structuralSheet_ = noteLabel("reinfStructuralSheet", "color: #444;");
     bondSheet->addRow(tr("Bond stress (kPa)"), bondStressSheet_);
@@ -192,21 +193,22 @@ void ReinforcementDialog::buildWidgets() {
     bondSheet->addRow(structuralSheet_);
 
     QFormLayout *shearSpacing = pageForm(modePages_);
-    pileShear_ = makePreciseSpin(0.0, 1000000.0, 0.0, 2, 10.0);
-    pileSpacing_ = makePreciseSpin(0.01, 1000.0, 1.0, 3, 0.5);
+    pileShear_ = makePreciseSpin(limits::shearCapacity.min, limits::shearCapacity.max, 0.0, 2, 10.0);
+    pileSpacing_ = makePreciseSpin(limits::spacing.min, limits::spacing.max, 1.0, 3, 0.5);
     shearSpacing->addRow(tr("Pile shear V (kN)"), pileShear_);
     shearSpacing->addRow(tr("Spacing D1 (m)"), pileSpacing_);
 
     QFormLayout *ito = pageForm(modePages_);
-    pileSpacingIto_ = makePreciseSpin(0.01, 1000.0, 1.0, 3, 0.5);
-    pileShearIto_ = makePreciseSpin(0.0, 1000000.0, 0.0, 2, 10.0);
+    pileSpacingIto_ = makePreciseSpin(limits::spacing.min, limits::spacing.max, 1.0, 3, 0.5);
+    pileShearIto_ = makePreciseSpin(limits::shearCapacity.min, limits::shearCapacity.max, 0.0, 2, 10.0);
     pileShearIto_->setObjectName(QStringLiteral("reinfPileShearIto"));
     pileShearIto_->setToolTip(tr("The pile's own shear capacity: a second limit, V ÷ D1 ÷ shear reduction factor; "
                                  "0 = none, the soil's force alone"));
-    itoD2_ = makePreciseSpin(0.0, 1000.0, 0.0, 3, 0.1);
-    itoC_ = makePreciseSpin(0.0, 100000.0, 0.0, 2, 1.0);
-    itoPhi_ = makePreciseSpin(0.0, 89.0, 0.0, 2, 1.0);
-    itoGamma_ = makePreciseSpin(0.0, 1000.0, 0.0, 2, 1.0);
+    itoD2_ = makePreciseSpin(limits::pileGap.min, limits::pileGap.max, 0.0, 3, 0.1);
+    // The squeezed layer is a soil like any other: its values keep to the limits of every soil.
+    itoC_ = makePreciseSpin(limits::cohesion.min, limits::cohesion.max, 0.0, 2, 1.0);
+    itoPhi_ = makePreciseSpin(limits::frictionAngle.min, limits::frictionAngle.max, 0.0, 2, 1.0);
+    itoGamma_ = makePreciseSpin(limits::unitWeight.min, limits::unitWeight.max, 0.0, 2, 1.0);
     ito->addRow(tr("Spacing D1 (m)"), pileSpacingIto_);
     ito->addRow(tr("Pile shear V (kN)"), pileShearIto_);
     ito->addRow(tr("Clear gap D2 (m)"), itoD2_);
@@ -223,11 +225,11 @@ void ReinforcementDialog::buildWidgets() {
     // The values every mode shares.
     auto *sharedBox = new QGroupBox(tr("Applies to every mode"), this);
     auto *sharedForm = new QFormLayout(sharedBox);
-    spacing_ = makePreciseSpin(0.01, 1000.0, 1.0, 3, 0.5);
+    spacing_ = makePreciseSpin(limits::spacing.min, limits::spacing.max, 1.0, 3, 0.5);
     spacing_->setObjectName(QStringLiteral("reinfSpacing"));
-    shear_ = makePreciseSpin(0.0, 1000000.0, 0.0, 2, 10.0);
+    shear_ = makePreciseSpin(limits::shearCapacity.min, limits::shearCapacity.max, 0.0, 2, 10.0);
     shear_->setObjectName(QStringLiteral("reinfShear"));
-    shearReduction_ = makePreciseSpin(0.01, 100.0, 1.0, 3, 0.1);
+    shearReduction_ = makePreciseSpin(limits::shearReduction.min, limits::shearReduction.max, 1.0, 3, 0.1);
     shearReduction_->setObjectName(QStringLiteral("reinfShearReduction"));
     fosDependent_ = new QCheckBox(tr("Divide the force by the factor of safety"), sharedBox);
     fosDependent_->setObjectName(QStringLiteral("reinfFosDependent"));
@@ -277,34 +279,34 @@ void ReinforcementDialog::buildWidgets() {
 void ReinforcementDialog::loadFrom(const Reinforcement &e) {
     const bool pile = e.type == slope_stability::reinforcement_pile;
     kind_->setCurrentIndex(pile ? Pile : e.capacity_mode == BondSheet ? Sheet : Anchor);
-    x1_->setValue(e.x1);
-    y1_->setValue(e.y1);
-    x2_->setValue(e.x2);
-    y2_->setValue(e.y2);
-    capacity_->setValue(e.capacity);
-    bondDiameter_->setValue(e.bond_diameter);
-    bondStressAnchor_->setValue(e.bond_stress);
-    bondStressSheet_->setValue(e.bond_stress);
-    bondLengthAnchor_->setValue(e.bond_length);
-    bondLengthSheet_->setValue(e.bond_length);
-    tendonAreaAnchor_->setValue(e.tendon_area);
-    tendonAreaSheet_->setValue(e.tendon_area);
-    tendonFyAnchor_->setValue(e.tendon_fy);
-    tendonFySheet_->setValue(e.tendon_fy);
-    tendonCapacityAnchor_->setValue(e.tendon_capacity);
-    tensileCapacitySheet_->setValue(e.tendon_capacity);
-    pileShear_->setValue(e.pile_shear_capacity);
-    pileShearIto_->setValue(e.pile_shear_capacity);
-    pileSpacing_->setValue(e.pile_spacing);
-    pileSpacingIto_->setValue(e.pile_spacing);
-    itoD2_->setValue(e.ito_D2);
-    itoC_->setValue(e.ito_c);
-    itoPhi_->setValue(e.ito_phi_deg);
-    itoGamma_->setValue(e.ito_gamma);
-    spacing_->setValue(e.anchor_spacing);
-    shear_->setValue(e.shear_capacity);
+    showValue(x1_, e.x1);
+    showValue(y1_, e.y1);
+    showValue(x2_, e.x2);
+    showValue(y2_, e.y2);
+    showValue(capacity_, e.capacity);
+    showValue(bondDiameter_, e.bond_diameter);
+    showValue(bondStressAnchor_, e.bond_stress);
+    showValue(bondStressSheet_, e.bond_stress);
+    showValue(bondLengthAnchor_, e.bond_length);
+    showValue(bondLengthSheet_, e.bond_length);
+    showValue(tendonAreaAnchor_, e.tendon_area);
+    showValue(tendonAreaSheet_, e.tendon_area);
+    showValue(tendonFyAnchor_, e.tendon_fy);
+    showValue(tendonFySheet_, e.tendon_fy);
+    showValue(tendonCapacityAnchor_, e.tendon_capacity);
+    showValue(tensileCapacitySheet_, e.tendon_capacity);
+    showValue(pileShear_, e.pile_shear_capacity);
+    showValue(pileShearIto_, e.pile_shear_capacity);
+    showValue(pileSpacing_, e.pile_spacing);
+    showValue(pileSpacingIto_, e.pile_spacing);
+    showValue(itoD2_, e.ito_D2);
+    showValue(itoC_, e.ito_c);
+    showValue(itoPhi_, e.ito_phi_deg);
+    showValue(itoGamma_, e.ito_gamma);
+    showValue(spacing_, e.anchor_spacing);
+    showValue(shear_, e.shear_capacity);
     // A factor of 0 would divide by zero; the engine reads it as 1, and so does the field.
-    shearReduction_->setValue(e.shear_reduction > 1e-9 ? e.shear_reduction : 1.0);
+    showValue(shearReduction_, e.shear_reduction > 1e-9 ? e.shear_reduction : 1.0);
     fosDependent_->setChecked(e.fos_dependent);
     distributePullout_->setChecked(e.distribute_pullout);
     const int mode = e.capacity_mode >= Direct && e.capacity_mode <= ItoMatsui ? e.capacity_mode : Direct;

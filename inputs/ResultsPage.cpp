@@ -1,8 +1,10 @@
 #include "inputs/ResultsPage.h"
 
+#include "document/QuantityLimits.h"
 #include "inputs/ResultsPageServices.h"
 #include "inputs/SlipSurfacePage.h"
 #include "widgets/Fields.h"
+#include "widgets/PreciseSpinBox.h"
 #include "widgets/SegmentedControl.h"
 
 #include <QCheckBox>
@@ -95,16 +97,18 @@ ResultsPage::ResultsPage(ResultsPageServices &services, QWidget *parent) : QWidg
     layout->addWidget(contourAutoScaleCheckBox_);
 
     auto *scaleForm = new QFormLayout;
-    const auto scaleSpin = [group](const char *name, double min, double max, double value, double step) {
-        QDoubleSpinBox *spin = makeSpin(min, max, value, 2, step);
+    // Precise: a scale read from a file or worked out from a scan keeps every digit it has, though
+    // the fields show two.
+    const auto scaleSpin = [group](const char *name, const limits::Range &range, double value, double step) {
+        QDoubleSpinBox *spin = makePreciseSpin(range.min, range.max, value, 2, step);
         spin->setParent(group);
         spin->setObjectName(QString::fromLatin1(name));
         spin->setEnabled(false);
         return spin;
     };
-    contourMinSpin_ = scaleSpin("contourMinSpin", 0.0, 100.0, 1.0, 0.1);
-    contourMaxSpin_ = scaleSpin("contourMaxSpin", 0.0, 100.0, 2.5, 0.1);
-    contourIntervalSpin_ = scaleSpin("contourIntervalSpin", 0.01, 10.0, 0.1, 0.05);
+    contourMinSpin_ = scaleSpin("contourMinSpin", limits::contourFs, 1.0, 0.1);
+    contourMaxSpin_ = scaleSpin("contourMaxSpin", limits::contourFs, 2.5, 0.1);
+    contourIntervalSpin_ = scaleSpin("contourIntervalSpin", limits::contourInterval, 0.1, 0.05);
     scaleForm->addRow(tr("F.S. min"), contourMinSpin_);
     scaleForm->addRow(tr("F.S. max"), contourMaxSpin_);
     scaleForm->addRow(tr("Isoline interval"), contourIntervalSpin_);

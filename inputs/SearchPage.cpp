@@ -1,6 +1,7 @@
 #include "inputs/SearchPage.h"
 
 #include "document/ProjectDocument.h"
+#include "document/QuantityLimits.h"
 #include "inputs/BlockGridModel.h"
 #include "inputs/CoordinateTables.h"
 #include "inputs/PastedRows.h"
@@ -55,14 +56,14 @@ void setValueQuietly(QDoubleSpinBox *spin, double value) {
     if (spin->value() == shown && spin->cleanText() == spin->textFromValue(shown))
         return;
     const QSignalBlocker blocker(spin);
-    spin->setValue(shown);
+    showValue(spin, shown);
 }
 
 void setValueQuietly(QSpinBox *spin, int value) {
     if (!spin)
         return;
     const QSignalBlocker blocker(spin);
-    spin->setValue(value);
+    showValue(spin, value);
 }
 
 void setCheckedQuietly(QCheckBox *box, bool checked) {
@@ -72,17 +73,17 @@ void setCheckedQuietly(QCheckBox *box, bool checked) {
     box->setChecked(checked);
 }
 
-QSpinBox *makeIntSpin(int min, int max, int value, const char *name, QWidget *parent) {
+QSpinBox *makeIntSpin(const limits::Range &range, int value, const char *name, QWidget *parent) {
     auto *spin = new QSpinBox(parent);
     spin->setObjectName(QString::fromLatin1(name));
-    spin->setRange(min, max);
+    spin->setRange(int(range.min), int(range.max));
     spin->setValue(value);
     return spin;
 }
 
-PreciseSpinBox *makeField(double min, double max, double value, int shown, double step, const char *name,
+PreciseSpinBox *makeField(const limits::Range &range, double value, int shown, double step, const char *name,
                           QWidget *parent) {
-    PreciseSpinBox *spin = makePreciseSpin(min, max, value, shown, step);
+    PreciseSpinBox *spin = makePreciseSpin(range.min, range.max, value, shown, step);
     spin->setParent(parent);
     spin->setObjectName(QString::fromLatin1(name));
     return spin;
@@ -222,7 +223,7 @@ void SearchPage::buildPage(QGroupBox *trialCircleGroup) {
            "find another."));
     page->addWidget(optimizeCheckBox_);
     auto *optimizeForm = new QFormLayout;
-    optimizeSegmentsSpin_ = makeIntSpin(2, 40, 8, "optimizeSegmentsSpin", this);
+    optimizeSegmentsSpin_ = makeIntSpin(limits::optimizationSegments, 8, "optimizeSegmentsSpin", this);
     optimizeForm->addRow(tr("Optimization segments"), optimizeSegmentsSpin_);
     page->addLayout(optimizeForm);
 
@@ -293,12 +294,9 @@ QWidget *SearchPage::buildGridSearchGroup() {
     column->addWidget(gridSlopewNote_);
 
     auto *counts = new QFormLayout;
-    gridXIncSpin_ =
-        makeIntSpin(SearchSettings::minGridInc, SearchSettings::maxGridInc, 10, "gridXIncSpin", gridSearchContainer_);
-    gridYIncSpin_ =
-        makeIntSpin(SearchSettings::minGridInc, SearchSettings::maxGridInc, 10, "gridYIncSpin", gridSearchContainer_);
-    gridRadiiSpin_ =
-        makeIntSpin(SearchSettings::minRadii, SearchSettings::maxRadii, 10, "gridRadiiSpin", gridSearchContainer_);
+    gridXIncSpin_ = makeIntSpin(limits::gridIncrements, 10, "gridXIncSpin", gridSearchContainer_);
+    gridYIncSpin_ = makeIntSpin(limits::gridIncrements, 10, "gridYIncSpin", gridSearchContainer_);
+    gridRadiiSpin_ = makeIntSpin(limits::radiusLines, 10, "gridRadiiSpin", gridSearchContainer_);
     gridRadiiSpin_->setToolTip(
         tr("Tangent lines tried at every centre, equally spaced over the radius depth range, both ends counted."));
     counts->addRow(tr("Grid increments, X"), gridXIncSpin_);
@@ -338,10 +336,10 @@ QWidget *SearchPage::buildGridSearchGroup() {
     gridBoxFields_ = new QWidget(gridSearchContainer_);
     gridBoxFields_->setObjectName(QStringLiteral("gridBoxFields"));
     QFormLayout *box = bareForm(gridBoxFields_);
-    gridXcMinSpin_ = makeField(-1000.0, 1000.0, -20.0, 2, 0.5, "gridXcMinSpin", gridBoxFields_);
-    gridXcMaxSpin_ = makeField(-1000.0, 1000.0, 10.0, 2, 0.5, "gridXcMaxSpin", gridBoxFields_);
-    gridYcMinSpin_ = makeField(-1000.0, 1000.0, 15.0, 2, 0.5, "gridYcMinSpin", gridBoxFields_);
-    gridYcMaxSpin_ = makeField(-1000.0, 1000.0, 45.0, 2, 0.5, "gridYcMaxSpin", gridBoxFields_);
+    gridXcMinSpin_ = makeField(limits::coordinate, -20.0, 2, 0.5, "gridXcMinSpin", gridBoxFields_);
+    gridXcMaxSpin_ = makeField(limits::coordinate, 10.0, 2, 0.5, "gridXcMaxSpin", gridBoxFields_);
+    gridYcMinSpin_ = makeField(limits::coordinate, 15.0, 2, 0.5, "gridYcMinSpin", gridBoxFields_);
+    gridYcMaxSpin_ = makeField(limits::coordinate, 45.0, 2, 0.5, "gridYcMaxSpin", gridBoxFields_);
     box->addRow(tr("Grid Xc min (m)"), gridXcMinSpin_);
     box->addRow(tr("Grid Xc max (m)"), gridXcMaxSpin_);
     box->addRow(tr("Grid Yc min (m)"), gridYcMinSpin_);
@@ -411,24 +409,24 @@ QWidget *SearchPage::buildEntryExitGroup() {
         grid->addWidget(new QLabel(QString::fromLatin1(titles[range]), entryExitContainer_), row++, 0, 1, 2);
         for (int axis = 0; axis < 2; ++axis) {
             const int field = 2 * range + axis;
-            PreciseSpinBox *spin = makeField(-100000.0, 100000.0, 0.0, 4, 0.5, fieldNames[field], entryExitContainer_);
+            PreciseSpinBox *spin = makeField(limits::coordinate, 0.0, 4, 0.5, fieldNames[field], entryExitContainer_);
             entryExitRangeSpins_[std::size_t(field)] = spin;
             grid->addWidget(new QLabel(axis == 0 ? tr("x") : tr("y"), entryExitContainer_), row, 0);
             grid->addWidget(spin, row++, 1);
         }
     }
-    const auto increments = [&](const QString &title, int max, const char *name) {
+    const auto increments = [&](const QString &title, const limits::Range &range, const char *name) {
         grid->addWidget(new QLabel(title, entryExitContainer_), row++, 0, 1, 2);
-        QSpinBox *spin = makeIntSpin(0, max, 4, name, entryExitContainer_);
+        QSpinBox *spin = makeIntSpin(range, 4, name, entryExitContainer_);
         grid->addWidget(spin, row++, 1);
         return spin;
     };
     entryExitLeftInc_ =
-        increments(tr("Left range, number of increments"), EntryExitSettings::maxRangeInc, "entryExitLeftInc");
+        increments(tr("Left range, number of increments"), limits::entryExitRangeIncrements, "entryExitLeftInc");
     entryExitRightInc_ =
-        increments(tr("Right range, number of increments"), EntryExitSettings::maxRangeInc, "entryExitRightInc");
+        increments(tr("Right range, number of increments"), limits::entryExitRangeIncrements, "entryExitRightInc");
     entryExitRadiusInc_ =
-        increments(tr("Radius, number of increments"), EntryExitSettings::maxRadiusInc, "entryExitRadiusInc");
+        increments(tr("Radius, number of increments"), limits::entryExitRadiusIncrements, "entryExitRadiusInc");
 
     entryExitContainer_->hide();
     return entryExitContainer_;
@@ -451,13 +449,13 @@ QWidget *SearchPage::buildCircleSearchGroup() {
     column->addWidget(slipLimitsCheckBox_);
     slipLimitFields_ = new QWidget(circleSearchContainer_);
     slipLimitFields_->setObjectName(QStringLiteral("slipLimitFields"));
-    QFormLayout *limits = bareForm(slipLimitFields_, 6);
-    leftLimitSpin_ = makeField(-100000.0, 100000.0, 0.0, 2, 1.0, "leftLimitSpin", slipLimitFields_);
-    rightLimitSpin_ = makeField(-100000.0, 100000.0, 30.0, 2, 1.0, "rightLimitSpin", slipLimitFields_);
+    QFormLayout *limitForm = bareForm(slipLimitFields_, 6);
+    leftLimitSpin_ = makeField(limits::coordinate, 0.0, 2, 1.0, "leftLimitSpin", slipLimitFields_);
+    rightLimitSpin_ = makeField(limits::coordinate, 30.0, 2, 1.0, "rightLimitSpin", slipLimitFields_);
     for (PreciseSpinBox *spin : {leftLimitSpin_, rightLimitSpin_})
         spin->setMinimumHeight(26);
-    limits->addRow(tr("Left limit X"), leftLimitSpin_);
-    limits->addRow(tr("Right limit X"), rightLimitSpin_);
+    limitForm->addRow(tr("Left limit X"), leftLimitSpin_);
+    limitForm->addRow(tr("Right limit X"), rightLimitSpin_);
     slipLimitFields_->hide();
     column->addWidget(slipLimitFields_);
     slipLimitsHelp_ = helpLink(
@@ -471,12 +469,8 @@ QWidget *SearchPage::buildCircleSearchGroup() {
     auto *massHolder = new QWidget(circleSearchContainer_);
     massHolder->setObjectName(QStringLiteral("massFilterFields"));
     QFormLayout *mass = bareForm(massHolder, 6);
-    minAreaSpin_ = makeSpin(0.0, 100000.0, 1.0, 2, 1.0);
-    minAreaSpin_->setParent(massHolder);
-    minAreaSpin_->setObjectName(QStringLiteral("minSlidingAreaSpin"));
-    minDepthSpin_ = makeSpin(0.0, 1000.0, 0.1, 2, 0.5);
-    minDepthSpin_->setParent(massHolder);
-    minDepthSpin_->setObjectName(QStringLiteral("minDepthSpin"));
+    minAreaSpin_ = makeField(limits::slidingArea, 1.0, 2, 1.0, "minSlidingAreaSpin", massHolder);
+    minDepthSpin_ = makeField(limits::slidingDepth, 0.1, 2, 0.5, "minDepthSpin", massHolder);
     for (QDoubleSpinBox *spin : {minAreaSpin_, minDepthSpin_})
         spin->setMinimumHeight(26);
     mass->addRow(tr("Min sliding area\n(m\u00b2, 0 = off)"), minAreaSpin_);
@@ -501,8 +495,8 @@ QWidget *SearchPage::buildCircleSearchGroup() {
     depthFields_ = new QWidget(circleSearchContainer_);
     depthFields_->setObjectName(QStringLiteral("depthFields"));
     QFormLayout *depth = bareForm(depthFields_);
-    depthMinSpin_ = makeField(-1000.0, 1000.0, -1.0, 6, 0.5, "depthMinSpin", depthFields_);
-    depthMaxSpin_ = makeField(-1000.0, 1000.0, -20.0, 6, 0.5, "depthMaxSpin", depthFields_);
+    depthMinSpin_ = makeField(limits::coordinate, -1.0, 6, 0.5, "depthMinSpin", depthFields_);
+    depthMaxSpin_ = makeField(limits::coordinate, -20.0, 6, 0.5, "depthMaxSpin", depthFields_);
     depth->addRow(tr("Min depth Y (m)"), depthMinSpin_);
     depth->addRow(tr("Max depth Y (m)"), depthMaxSpin_);
     depthFields_->setEnabled(false);
@@ -886,6 +880,13 @@ void SearchPage::onGridPolygonTableCellChanged(int row, int column) {
         refreshGridPolygonTable();
         return;
     }
+    if (!limits::coordinate.holds(*value)) {
+        services_.reportStatus(
+            StatusKind::Error,
+            tr("Grid shape point values must lie within ±%1 m.").arg(QString::number(limits::coordinate.max, 'f', 0)));
+        refreshGridPolygonTable();
+        return;
+    }
     XYPoint &point = search().gridPolygonPoints[std::size_t(row)];
     (column == 0 ? point.x : point.y) = *value;
     commit(QStringLiteral("Edit Grid Shape Point"));
@@ -1005,6 +1006,13 @@ bool SearchPage::editBlockGrid(int grid, int value, const QString &text) {
     // A count is taken as typed: 2.5 increments are not 3, nor -1 none.
     if (BlockGridModel::isCount(value) && !(parseTypedWholeNumber(text) && *number >= 0.0)) {
         services_.reportStatus(StatusKind::Error, tr("X inc, Y inc and Ang div must be whole numbers, 0 or more."));
+        return false;
+    }
+    // The first six values are the grid's corners: places on the section like any other.
+    if (value < 6 && !limits::coordinate.holds(*number)) {
+        services_.reportStatus(
+            StatusKind::Error,
+            tr("Block grid corners must lie within ±%1 m.").arg(QString::number(limits::coordinate.max, 'f', 0)));
         return false;
     }
     SearchSettings &s = search();

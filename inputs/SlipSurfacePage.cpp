@@ -1,6 +1,7 @@
 #include "inputs/SlipSurfacePage.h"
 
 #include "document/ProjectDocument.h"
+#include "document/QuantityLimits.h"
 #include "inputs/CoordinateTables.h"
 #include "inputs/PastedRows.h"
 #include "inputs/SlipSurfacePageServices.h"
@@ -171,7 +172,7 @@ QGroupBox *SlipSurfacePage::buildMomentAxisGroup() {
     form->addRow(axisAutoCheckBox_);
 
     const auto axisSpin = [this](const char *name) {
-        PreciseSpinBox *spin = makePreciseSpin(-1000.0, 1000.0, 0.0, 6, 0.5);
+        PreciseSpinBox *spin = makePreciseSpin(limits::coordinate.min, limits::coordinate.max, 0.0, 6, 0.5);
         spin->setParent(momentAxisGroup_);
         spin->setObjectName(QString::fromLatin1(name));
         return spin;
@@ -287,7 +288,7 @@ void SlipSurfacePage::refreshFromDocument() {
 void SlipSurfacePage::showAxis(double x, double y) {
     for (const auto &[spin, value] : {std::make_pair(slipAxisXSpin_, x), std::make_pair(slipAxisYSpin_, y)}) {
         const QSignalBlocker blocker(spin);
-        spin->setValue(value);
+        showValue(spin, value);
     }
     recordedAxisX_ = x;
     recordedAxisY_ = y;
@@ -441,7 +442,7 @@ void SlipSurfacePage::onSlipPolylineCellChanged(int row, int column) {
     }
     const std::optional<double> value = coordinateNumber(item->text());
     if (!value) {
-        refuse(tr("Slip surface values must lie within ±10000000 m."));
+        refuse(tr("Slip surface values must lie within ±%1 m.").arg(QString::number(limits::coordinate.max, 'f', 0)));
         return;
     }
     (column == 0 ? points[std::size_t(row)].x : points[std::size_t(row)].y) = *value;

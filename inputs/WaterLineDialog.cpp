@@ -1,6 +1,9 @@
 #include "inputs/WaterLineDialog.h"
 
+#include "document/QuantityLimits.h"
 #include "widgets/DialogFit.h"
+#include "widgets/Fields.h"
+#include "widgets/PreciseSpinBox.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -19,13 +22,14 @@ namespace {
 
 const char *const kHintStyle = "color: #666; font-size: 10px;";
 
+// A level is an elevation like any other; the field keeps the whole of a level it is given (one the
+// project stored, or a template's), so that generating the line with it untouched keeps it.
 QDoubleSpinBox *levelField(const char *objectName, double value, QWidget *parent) {
-    auto *field = new QDoubleSpinBox(parent);
+    QDoubleSpinBox *field =
+        tarvelo::makePreciseSpin(tarvelo::limits::coordinate.min, tarvelo::limits::coordinate.max, 0.0, 3, 0.1);
+    field->setParent(parent);
     field->setObjectName(QString::fromLatin1(objectName));
-    field->setDecimals(3);
-    field->setRange(-100000, 100000);
-    field->setSingleStep(0.1);
-    field->setValue(value);
+    tarvelo::showValue(field, value);
     return field;
 }
 
@@ -73,7 +77,7 @@ WaterLineDialog::WaterLineDialog(const tarvelo::WaterLineSection &section, const
     depth_ = new QDoubleSpinBox(lineGroup);
     depth_->setObjectName(QStringLiteral("waterDepth"));
     depth_->setDecimals(3);
-    depth_->setRange(0, 10000);
+    depth_->setRange(tarvelo::limits::depthBelowSlopeFace.min, tarvelo::limits::depthBelowSlopeFace.max);
     depth_->setSingleStep(0.1);
     depth_->setValue(0);
     depth_->setToolTip(tr("Measured vertically. 0: the line runs down the slope face itself"));

@@ -1,6 +1,7 @@
 #include "inputs/WaterPage.h"
 
 #include "document/ProjectDocument.h"
+#include "document/QuantityLimits.h"
 #include "inputs/CoordinateTables.h"
 #include "inputs/PastedRows.h"
 #include "inputs/SlipSurfacePage.h"
@@ -51,7 +52,7 @@ void sortByX(std::vector<XY> &points) {
 
 void setSpinValue(QDoubleSpinBox *spin, double value) {
     const QSignalBlocker blocker(spin);
-    spin->setValue(value);
+    showValue(spin, value);
 }
 
 void setChecked(QCheckBox *box, bool checked) {
@@ -147,7 +148,7 @@ QWidget *WaterPage::buildPorePressureGroup() {
     conditionColumn->addLayout(generateRow);
     form->addRow(conditionColumn);
 
-    gammaW_ = makeSpin(1.0, 20.0, 9.807, 3, 0.01);
+    gammaW_ = makeSpin(limits::unitWeightOfWater.min, limits::unitWeightOfWater.max, 9.807, 3, 0.01);
     gammaW_->setParent(group);
     gammaW_->setObjectName(QStringLiteral("gammaW"));
     gammaW_->setToolTip(tr("Unit weight of water, kN/m3. A project value: every case uses it, for\nthe pore "
@@ -245,7 +246,7 @@ QWidget *WaterPage::buildRuInputs() {
     ruLabel_ = new QLabel(tr("ru coefficient"), inputs);
     ruLabel_->setObjectName(QStringLiteral("ruLabel"));
     ruLabel_->setWordWrap(true);
-    ruSpin_ = makeSpin(0.0, 1.0, 0.0, 2, 0.05);
+    ruSpin_ = makeSpin(limits::ru.min, limits::ru.max, 0.0, 2, 0.05);
     ruSpin_->setParent(inputs);
     ruSpin_->setObjectName(QStringLiteral("ruSpin"));
     form->addRow(ruLabel_, ruSpin_);
@@ -302,14 +303,14 @@ QWidget *WaterPage::buildTensionCrackGroup() {
     crackWaterForm_ = new QFormLayout;
     crackWaterForm_->setObjectName(QStringLiteral("crackWaterForm"));
     crackWaterForm_->setRowWrapPolicy(QFormLayout::WrapLongRows);
-    crackWaterFraction_ = makeSpin(0.0, 1.0, 0.0, 2, 0.05);
+    crackWaterFraction_ = makeSpin(limits::crackWaterFraction.min, limits::crackWaterFraction.max, 0.0, 2, 0.05);
     crackWaterFraction_->setParent(group);
     crackWaterFraction_->setObjectName(QStringLiteral("crackWaterFraction"));
     crackWaterFraction_->setToolTip(
         tr("How full of water the crack is, as a fraction of its own depth: 0 = dry, 1 = full to the ground "
            "surface. The crack's depth differs on every trial circle, so this is what \"full\" means on all of them "
            "(SLOPE/W's Percent Filled with Water)."));
-    crackWaterDepthLegacy_ = makeSpin(0.0, 1000.0, 0.0, 2, 0.1);
+    crackWaterDepthLegacy_ = makeSpin(limits::crackWaterDepth.min, limits::crackWaterDepth.max, 0.0, 2, 0.1);
     crackWaterDepthLegacy_->setParent(group);
     crackWaterDepthLegacy_->setObjectName(QStringLiteral("crackWaterDepthLegacy"));
     crackWaterDepthLegacy_->setToolTip(tr("From a project saved before 28 Sep 2026: a FIXED water depth in metres, "
@@ -336,7 +337,7 @@ QWidget *WaterPage::buildTensionCrackGroup() {
     crackAngleCheckBox_->setObjectName(QStringLiteral("crackAngleCheckBox"));
     column->addWidget(crackAngleCheckBox_);
     auto *angleRow = new QHBoxLayout;
-    crackAngleSpin_ = makeSpin(1.0, 89.0, 60.0, 1, 1.0);
+    crackAngleSpin_ = makeSpin(limits::crackAngle.min, limits::crackAngle.max, 60.0, 1, 1.0);
     crackAngleSpin_->setParent(group);
     crackAngleSpin_->setObjectName(QStringLiteral("crackAngleSpin"));
     angleRow->addWidget(crackAngleSpin_);
@@ -584,8 +585,10 @@ void WaterPage::onRuTableCellChanged(int row, int column) {
         return;
     const QString text = ruTable_->item(row, column)->text();
     const std::optional<double> ru = finiteNumber(text);
-    if (!ru || *ru < 0.0 || *ru > 1.0) {
-        services_.reportStatus(StatusKind::Error, refusalWithReason(tr("ru is a number from 0 to 1."), text));
+    if (!ru || !limits::ru.holds(*ru)) {
+        services_.reportStatus(
+            StatusKind::Error,
+            refusalWithReason(tr("ru is a number from %1 to %2.").arg(limits::ru.min).arg(limits::ru.max), text));
         ruTableSignature_.clear();
         refreshRuTable();
         return;
@@ -682,7 +685,7 @@ void WaterPage::onWaterTableCellChanged(int row, int column) {
     }
     const std::optional<double> value = coordinateNumber(text);
     if (!value) {
-        refuse(tr("Water table values must lie within ±10000000 m."));
+        refuse(tr("Water table values must lie within ±%1 m.").arg(QString::number(limits::coordinate.max, 'f', 0)));
         return;
     }
     (column == 0 ? points[std::size_t(row)].first : points[std::size_t(row)].second) = *value;
@@ -788,6 +791,17 @@ void WaterPage::onSuggestTensionCrackAngle() {
     if (slices.empty())
         return; // the circle misses the section: there is no soil to read
     const double phi = qRadiansToDegrees(slices.front().phi);
+    // A soil of phi above 88 degrees gives a guide value beyond what the field takes: that is said,
+    // not set as the field's largest value under the guide's name.
+    if (!limits::crackAngle.holds(45.0 + phi / 2.0)) {
+        services_.reportStatus(StatusKind::Error,
+                               tr("45 + phi'/2 = %1 deg for the soil the surface enters (phi' = %2 deg) is beyond the "
+                                  "crack angle's %3 to %4 deg; the angle stays as it is.")
+                                   .arg(fixed(45.0 + phi / 2.0, 1), fixed(phi, 1))
+                                   .arg(limits::crackAngle.min)
+                                   .arg(limits::crackAngle.max));
+        return;
+    }
     // Through the field, so that its range and one decimal apply to what is shown and stored.
     crackAngleSpin_->setValue(45.0 + phi / 2.0);
     services_.reportStatus(StatusKind::Info,

@@ -3,6 +3,7 @@
 #include "inputs/SectionEditor.h"
 
 #include "canvas/SlopeCanvas.h"
+#include "document/QuantityLimits.h"
 #include "inputs/GeometryEditShared.h"
 #include "widgets/TypedNumber.h"
 
@@ -261,6 +262,12 @@ void SectionEditor::onTextAnnotationTableCellChanged(int row, int column) {
             refreshTextAnnotationTable();
             return;
         }
+        if (!limits::coordinate.holds(*value)) {
+            report(statusLine_, kind::kError,
+                   tr("X/Y values must lie within ±%1 m.").arg(QString::number(limits::coordinate.max, 'f', 0)));
+            refreshTextAnnotationTable();
+            return;
+        }
         if (column == 0)
             text.x = *value;
         else if (column == 1)
@@ -282,6 +289,13 @@ void SectionEditor::onArrowAnnotationTableCellChanged(int row, int column) {
     if (!value) {
         report(statusLine_, kind::kError,
                refusalWithReason(tr("Arrow coordinate values must be numbers."), item->text()));
+        refreshArrowAnnotationTable();
+        return;
+    }
+    if (!limits::coordinate.holds(*value)) {
+        report(
+            statusLine_, kind::kError,
+            tr("Arrow coordinate values must lie within ±%1 m.").arg(QString::number(limits::coordinate.max, 'f', 0)));
         refreshArrowAnnotationTable();
         return;
     }

@@ -4,8 +4,11 @@
 #include "inputs/SectionEditor.h"
 
 #include "canvas/SlopeCanvas.h"
+#include "document/QuantityLimits.h"
 #include "engine/polygon.h"
 #include "inputs/GeometryEditShared.h"
+#include "widgets/Fields.h"
+#include "widgets/PreciseSpinBox.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -370,12 +373,12 @@ QDialog *SectionEditor::buildMoveOffsetDialog() {
     where->setTextFormat(Qt::PlainText);
     layout->addWidget(where);
 
+    // Precise: x and y show where the first selected is, and Apply with one of them untouched must
+    // not move it by the rounding of the three decimals shown.
     const auto numberField = [dialog](const QString &name) {
-        auto *field = new QDoubleSpinBox(dialog);
+        QDoubleSpinBox *field = makePreciseSpin(limits::coordinate.min, limits::coordinate.max, 0.0, 3, 1.0);
+        field->setParent(dialog);
         field->setObjectName(name);
-        field->setRange(-1000000.0, 1000000.0);
-        field->setDecimals(3);
-        field->setValue(0.0);
         return field;
     };
     auto *byOffset = new QRadioButton(tr("Move by dx, dy"), dialog);
@@ -444,9 +447,9 @@ void SectionEditor::showMoveOffsetPosition(QDialog *dialog) {
         if (const auto position = canvas_->pointWorldPos(first.first, first.second)) {
             second = tr("The first is at x %1, y %2.").arg(position->x(), 0, 'f', 3).arg(position->y(), 0, 'f', 3);
             if (auto *x = dialog->findChild<QDoubleSpinBox *>(QStringLiteral("x")))
-                x->setValue(position->x());
+                showValue(x, position->x());
             if (auto *y = dialog->findChild<QDoubleSpinBox *>(QStringLiteral("y")))
-                y->setValue(position->y());
+                showValue(y, position->y());
         }
     }
     if (auto *where = dialog->findChild<QLabel *>(QStringLiteral("where")))
@@ -482,6 +485,18 @@ bool SectionEditor::applyMoveOffsetDialog(QDialog *dialog) {
     if (dx == 0.0 && dy == 0.0)
         return true;
 
+    // A moved point is a place on the section like any other: the tables and fields that show it
+    // take it only within the coordinate limits.
+    for (const SlopeCanvas::ObjectKey &key : canvas_->selectedObjects()) {
+        const auto position = canvas_->pointWorldPos(key.first, key.second);
+        if (position &&
+            (!limits::coordinate.holds(position->x() + dx) || !limits::coordinate.holds(position->y() + dy))) {
+            report(statusLine_, kind::kError,
+                   tr("This move would take a point beyond ±%1 m, where no coordinate goes. Nothing was moved.")
+                       .arg(QString::number(limits::coordinate.max, 'f', 0)));
+            return false;
+        }
+    }
     std::map<int, QPointF> after;
     for (const SlopeCanvas::ObjectKey &key : canvas_->selectedObjects()) {
         const std::optional<int> id = geometry_edit::cornerPointId(document_->state().regions, key.first, key.second);

@@ -3,6 +3,7 @@
 #include "document/ProjectDocument.h"
 #include "document/StoredValue.h"
 #include "inputs/ResultsPage.h"
+#include "widgets/Fields.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -52,7 +53,7 @@ void ContourSettings::showScaleFields(const ViewPreferences &view) {
                                                  page_.contourIntervalSpin()};
     for (std::size_t k = 0; k < fields.size(); ++k) {
         const QSignalBlocker blocker(fields[k]);
-        fields[k]->setValue(scale[k]);
+        showValue(fields[k], scale[k]);
         fields[k]->setEnabled(!view.contourAutoScale);
     }
 }

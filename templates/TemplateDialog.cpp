@@ -405,8 +405,10 @@ TemplateDialog::Page &TemplateDialog::page(int index) {
         }
         default: {
             auto *spin = new QDoubleSpinBox;
-            spin->setRange(field.min, field.max);
+            // The box rounds its range to its decimals, so they come first: set after, a largest
+            // value of 89.999 would already have become 90.00.
             spin->setDecimals(field.decimals);
+            spin->setRange(field.min, field.max);
             spin->setSingleStep(field.step);
             spin->setValue(initial);
             spin->setMinimumHeight(26);

@@ -1,4 +1,5 @@
 // The cantilever retaining wall and the spaced soldier-pile wall.
+#include "document/QuantityLimits.h"
 #include "engine/templates.h"
 #include "templates/TemplateJobsInternal.h"
 #include "templates/TemplateMarks.h"
@@ -83,12 +84,13 @@ std::vector<FieldDef> wallPileRows(bool headAtTop) {
         resistance,
         real("pile_shear_capacity", QStringLiteral("V"), templateText("Shear capacity per pile (kN, 0 = not checked)"),
              0, 100000, 25, 1),
-        real("pile_ito_c", QStringLiteral("c"), templateText("Ito-Matsui: c of the squeezed layer (kPa)"), 0, 2000, 1,
-             2),
-        real("pile_ito_phi_deg", QStringLiteral("φ"), templateText("Ito-Matsui: phi of the squeezed layer (deg)"), 0,
-             60, 1, 2),
-        real("pile_ito_gamma", QStringLiteral("γ"), templateText("Ito-Matsui: unit weight of that layer (kN/m3)"), 0,
-             40, 0.5, 2),
+        // The squeezed layer is a soil: its values keep to the limits of every soil value.
+        real("pile_ito_c", QStringLiteral("c"), templateText("Ito-Matsui: c of the squeezed layer (kPa)"),
+             limits::cohesion.min, limits::cohesion.max, 1, 2),
+        real("pile_ito_phi_deg", QStringLiteral("φ"), templateText("Ito-Matsui: phi of the squeezed layer (deg)"),
+             limits::frictionAngle.min, limits::frictionAngle.max, 1, 3),
+        real("pile_ito_gamma", QStringLiteral("γ"), templateText("Ito-Matsui: unit weight of that layer (kN/m3)"),
+             limits::unitWeight.min, limits::unitWeight.max, 0.5, 2),
     };
 }
 

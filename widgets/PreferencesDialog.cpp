@@ -1,5 +1,6 @@
 #include "widgets/PreferencesDialog.h"
 
+#include "widgets/Fields.h"
 #include "widgets/PreferenceKeys.h"
 
 #include <QCheckBox>
@@ -202,7 +203,9 @@ void PreferencesDialog::buildCriteriaGroup(QVBoxLayout *column) {
         spin->setDecimals(2);
         spin->setRange(0.01, 10.00);
         spin->setSingleStep(0.05);
-        spin->setValue(criteria.limits[i]);
+        // A stored limit beyond the field's (written by another version) is shown as it is, so
+        // that OK does not write back another number.
+        showValue(spin, criteria.limits[i]);
         limits->addWidget(spin);
         limitSpins_[i] = spin;
     }

@@ -1,8 +1,10 @@
 #include "widgets/TypedNumberGuard.h"
 
+#include "widgets/Fields.h"
 #include "widgets/TypedNumber.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QKeyEvent>
@@ -50,14 +52,6 @@ void setValueOf(QAbstractSpinBox *spin, double value) {
         whole->setValue(int(std::lround(value)));
     else if (auto *real = qobject_cast<QDoubleSpinBox *>(spin))
         real->setValue(value);
-}
-
-std::pair<double, double> rangeOf(const QAbstractSpinBox *spin) {
-    if (const auto *whole = qobject_cast<const QSpinBox *>(spin))
-        return {whole->minimum(), whole->maximum()};
-    if (const auto *real = qobject_cast<const QDoubleSpinBox *>(spin))
-        return {real->minimum(), real->maximum()};
-    return {0.0, 0.0};
 }
 
 // A limit as people write it: no trailing zeros, no group separators.
@@ -334,7 +328,7 @@ TypedNumberGuard::Verdict TypedNumberGuard::judge(const QString &typed) const {
     if (!spin_)
         return {};
     const QString text = typed.trimmed();
-    const auto [min, max] = rangeOf(spin_);
+    const auto [min, max] = typedLimits(spin_);
     if (!spin_->specialValueText().isEmpty() && text == spin_->specialValueText())
         return {min, {}};
     const bool whole = qobject_cast<const QSpinBox *>(spin_) != nullptr;

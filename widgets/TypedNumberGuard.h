@@ -22,6 +22,9 @@ namespace tarvelo {
 // next key or click. The key, click or shortcut that ends such typing goes no further, so a
 // dialog's default button, a button's mnemonic or a click on OK does not take the kept value unseen.
 //
+// A box whose range showValue widened to hold a stored value beyond its limits still takes only
+// typing within the limits (typedLimits), so the sentence names the limits, not the widened range.
+//
 // Every QSpinBox and QDoubleSpinBox of the program is guarded: installTypedNumberGuard puts a
 // filter on the application that guards each one as it is first polished or focused.
 class TypedNumberGuard : public QObject {

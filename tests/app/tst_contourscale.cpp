@@ -73,11 +73,14 @@ void TestContourScale::gridSearchContourShowsItsScale() {
     QVERIFY(levels.size() >= 2);
     const double step = levels[1] - levels[0];
 
-    // The greyed fields show it, to their two decimals.
+    // The greyed fields show it to their two decimals, and hold it whole.
     QVERIFY(!page.contourMinSpin()->isEnabled());
-    QCOMPARE(page.contourMinSpin()->value(), std::round(low * 100.0) / 100.0);
-    QCOMPARE(page.contourMaxSpin()->value(), std::round(high * 100.0) / 100.0);
-    QCOMPARE(page.contourIntervalSpin()->value(), std::round(step * 100.0) / 100.0);
+    const std::pair<QDoubleSpinBox *, double> shown[3] = {
+        {page.contourMinSpin(), low}, {page.contourMaxSpin(), high}, {page.contourIntervalSpin(), step}};
+    for (const auto &[field, value] : shown) {
+        QCOMPARE(field->value(), value);
+        QCOMPARE(field->text(), QString::number(value, 'f', 2));
+    }
     // Records keep the user's own fixed scale for when Auto is unticked.
     QCOMPARE(window_->document()->state().view.contourFsMin, 1.0);
 

@@ -1,9 +1,10 @@
 // The description review: one picture per burst of triggers, soil edits read back (an emptied name
-// keeps the old one), editors with the reader's ranges, Import waiting for every assumption's tick,
+// keeps the old one), editors with the soil limits, Import waiting for every assumption's tick,
 // outside text kept plain, and the dialog's answers.
 #include "../widgets/TestSettings.h"
 
 #include "descriptions/TmdReviewDialog.h"
+#include "document/QuantityLimits.h"
 #include "widgets/TypedNumberGuard.h"
 
 #include <QApplication>
@@ -154,19 +155,19 @@ private Q_SLOTS:
         QCOMPARE(rows[0].unitWeight, 18.0);
     }
 
-    // The editors take the reader's ranges: a described phi of 89.95 is not clamped when its cell
-    // is opened, and what cannot be typed stays within what the reader would accept.
-    void editorsUseTheReadersRanges_data() {
+    // The editors take what every editor of a soil value takes: a described phi of 89.95 is not
+    // clamped when its cell is opened, and what cannot be typed stays within the soil limits.
+    void editorsUseTheSoilLimits_data() {
         QTest::addColumn<int>("row");
         QTest::addColumn<int>("column");
         QTest::addColumn<double>("minimum");
         QTest::addColumn<double>("maximum");
         QTest::addColumn<double>("shown");
-        QTest::newRow("unit weight") << 0 << 1 << 0.001 << 100.0 << 18.0;
-        QTest::newRow("c") << 0 << 2 << 0.0 << 1000000.0 << 5.0;
+        QTest::newRow("unit weight") << 0 << 1 << 0.0 << tarvelo::limits::kUnbounded << 18.0;
+        QTest::newRow("c") << 0 << 2 << 0.0 << tarvelo::limits::kUnbounded << 5.0;
         QTest::newRow("phi 89.95") << 1 << 3 << 0.0 << 89.999 << 89.95;
     }
-    void editorsUseTheReadersRanges() {
+    void editorsUseTheSoilLimits() {
         QFETCH(int, row);
         QFETCH(int, column);
         QFETCH(double, minimum);
@@ -185,9 +186,9 @@ private Q_SLOTS:
         QCOMPARE(box->value(), shown);
         delegate->setModelData(box, f.table()->model(), index);
         QCOMPARE(f.table()->item(row, column)->data(Qt::EditRole).toDouble(), shown);
-        box->setValue(maximum + 1000);
+        box->setValue(minimum - 1);
         delegate->setModelData(box, f.table()->model(), index);
-        QCOMPARE(f.table()->item(row, column)->data(Qt::EditRole).toDouble(), maximum);
+        QCOMPARE(f.table()->item(row, column)->data(Qt::EditRole).toDouble(), minimum);
     }
 
     // A soil cell's editor takes the number typed, whole, or keeps the described value and says

@@ -75,6 +75,7 @@ private Q_SLOTS:
     void tableCellsAreRead();
     void valuesKeepTheirPrecisionThroughTheTable();
     void dpiChangeKeepsTheDrawingInPlace();
+    void storedDpiBeyondTheFieldShowsAsItIs();
     void pickedPointOpensItsXCell();
     void fitAppliesOnlyWhenItSucceeds();
     void deletePointRemovesTheCurrentRow();
@@ -255,6 +256,18 @@ void TestBackgroundDialog::valuesKeepTheirPrecisionThroughTheTable() {
     QCOMPARE(dialog.state().points[0].u, 140.0);
     table(dialog)->item(1, 3)->setText(QStringLiteral(""));
     QVERIFY(!dialog.state().points[1].x);
+}
+
+// A resolution stored beyond the field's 50 to 600 (a project of another version) is shown as it
+// is, not as 600, and stays in the record.
+void TestBackgroundDialog::storedDpiBeyondTheFieldShowsAsItIs() {
+    BackgroundImageState state = picture();
+    state.file = QStringLiteral("/drawings/plan.pdf");
+    state.dpi = 1200.0;
+    BackgroundImageDialog dialog;
+    dialog.setState(state, 2, QString(), QString());
+    QCOMPARE(dialog.findChild<QDoubleSpinBox *>(QStringLiteral("backgroundDpi"))->value(), 1200.0);
+    QCOMPARE(dialog.state().dpi, 1200.0);
 }
 
 void TestBackgroundDialog::dpiChangeKeepsTheDrawingInPlace() {

@@ -156,7 +156,7 @@ void TestAnalysisPage::fieldsKeepTheirRanges_data() {
     QTest::newRow("tolerance below 0.000001") << "gleLambdaTol" << 0.0 << 0.000001;
     QTest::newRow("tolerance above 0.01") << "gleLambdaTol" << 0.5 << 0.01;
     QTest::newRow("radius below 0.01") << "circleRadius" << 0.0 << 0.01;
-    QTest::newRow("centre beyond 1000") << "circleCenterX" << -5000.0 << -1000.0;
+    QTest::newRow("centre beyond the coordinate limit") << "circleCenterX" << -2e7 << -1e7;
 }
 
 void TestAnalysisPage::fieldsKeepTheirRanges() {

@@ -376,10 +376,10 @@ void TestMaterialsPage::typedValues_data() {
                                        << "Cohesion must be a number of 0 or more." << 0.0 << 0;
     QTest::newRow("phi 90") << "materialPhi"
                             << "90"
-                            << "Friction angle must be at least 0 and below 90 degrees." << 33.0 << 0;
+                            << "Friction angle must be a number from 0 to 89.999 degrees." << 33.0 << 0;
     QTest::newRow("phi below 0") << "materialPhi"
                                  << "-0.5"
-                                 << "Friction angle must be at least 0 and below 90 degrees." << 33.0 << 0;
+                                 << "Friction angle must be a number from 0 to 89.999 degrees." << 33.0 << 0;
     QTest::newRow("phi just below 90") << "materialPhi"
                                        << "89.999" << QString() << 89.999 << 1;
     QTest::newRow("more decimals kept") << "materialCohesion"
@@ -834,8 +834,8 @@ void TestMaterialsPage::soilDialogKeepsATypedValueOutOfRange_data() {
                          << "Friction angle phi' (deg): 95 is above the largest value allowed here, 89.999, so it "
                             "keeps 25.000.";
     QTest::newRow("unit weight") << "unitWeight"
-                                 << "120"
-                                 << "Unit weight (kN/m3): 120 is above the largest value allowed here, 100, so it "
+                                 << "-1"
+                                 << "Unit weight (kN/m3): -1 is below the smallest value allowed here, 0, so it "
                                     "keeps 18.000.";
 }
 void TestMaterialsPage::soilDialogKeepsATypedValueOutOfRange() {

@@ -372,6 +372,9 @@ void TestReinforcementDialog::unusedFieldsAreGreyedWithTheirReason() {
                 .startsWith(QStringLiteral("This is an Anchor (bonded). \"Sheet\" is an anchor")));
 }
 
+// A mode the dialog has no page for opens on Direct, and a reduction factor of 0 (read as 1 by
+// the analysis) shows as 1. A number beyond a field's limits (a file of another program) is shown
+// and given back as it is, never as the limit.
 void TestReinforcementDialog::loadingMendsWhatCannotBeShown() {
     Reinforcement odd = element(0, 9);
     odd.shear_reduction = 0.0;
@@ -382,7 +385,7 @@ void TestReinforcementDialog::loadingMendsWhatCannotBeShown() {
     const Reinforcement back = dialog.element();
     QCOMPARE(back.capacity_mode, 0);
     QCOMPARE(back.shear_reduction, 1.0);
-    QCOMPARE(back.capacity, 0.0); // clamped into the field's range
+    QCOMPARE(back.capacity, -5.0);
 }
 
 void TestReinforcementDialog::nonFiniteTextIsRefused_data() {

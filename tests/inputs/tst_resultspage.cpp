@@ -5,6 +5,7 @@
 
 #include "inputs/ResultsPage.h"
 
+#include "widgets/PreciseSpinBox.h"
 #include "widgets/SegmentedControl.h"
 
 #include <QCheckBox>
@@ -103,10 +104,11 @@ void TestResultsPage::scaleFields() {
     QFETCH(double, step);
     StepPageFakeServices services;
     tarvelo::ResultsPage page(services);
-    auto *spin = page.findChild<QDoubleSpinBox *>(field);
+    // Two decimals shown; a scale from a file or a scan is kept whole.
+    auto *spin = page.findChild<tarvelo::PreciseSpinBox *>(field);
     QVERIFY(spin);
     QCOMPARE(spin->value(), value);
-    QCOMPARE(spin->decimals(), 2);
+    QCOMPARE(spin->shownDecimals(), 2);
     QCOMPARE(spin->singleStep(), step);
     QVERIFY(!spin->isEnabled());
     spin->setValue(-1000.0);

@@ -6,6 +6,7 @@
 #include "StepPageFakeServices.h"
 
 #include "document/ProjectDocument.h"
+#include "document/QuantityLimits.h"
 #include "inputs/CoordinateTables.h"
 #include "inputs/SlipSurfacePage.h"
 #include "widgets/PreciseSpinBox.h"
@@ -228,8 +229,8 @@ void TestSlipSurfacePage::widgetsInOrder() {
     QCOMPARE(page.axisSourceLabel()->text(), QStringLiteral("(user)"));
     for (tarvelo::PreciseSpinBox *axis : {page.slipAxisXSpin(), page.slipAxisYSpin()}) {
         QCOMPARE(axis->shownDecimals(), 6);
-        QCOMPARE(axis->minimum(), -1000.0);
-        QCOMPARE(axis->maximum(), 1000.0);
+        QCOMPARE(axis->minimum(), tarvelo::limits::coordinate.min);
+        QCOMPARE(axis->maximum(), tarvelo::limits::coordinate.max);
         QCOMPARE(axis->singleStep(), 0.5);
     }
     QVERIFY(services.events.isEmpty());

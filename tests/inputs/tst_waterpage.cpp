@@ -1149,6 +1149,12 @@ void TestWaterPage::suggestedCrackAngle_data() {
                                                                      "33.4 deg). This is the manual's guide value, "
                                                                      "not a requirement.")
                                                    << info;
+    // 45 + 89/2 is beyond the field's 89: the angle is not set to 89 under the guide's name.
+    QTest::newRow("phi 89 beyond the field")
+        << 0 << QList<double>{89.0} << QString() << 60.0
+        << QStringLiteral("45 + phi'/2 = 89.5 deg for the soil the surface enters (phi' = 89.0 deg) is beyond the "
+                          "crack angle's 1 to 89 deg; the angle stays as it is.")
+        << red;
     QTest::newRow("circle misses the section") << 0 << QList<double>{} << QString() << 60.0 << QString() << QString();
     QTest::newRow("section cannot be read")
         << 0 << QList<double>{30.0} << QStringLiteral("No region takes part.") << 60.0

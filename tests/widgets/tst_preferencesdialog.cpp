@@ -93,6 +93,7 @@ private Q_SLOTS:
     void criteriaRestoreWritesNothing();
     void untouchedNumbersKeepTheirEntries_data();
     void untouchedNumbersKeepTheirEntries();
+    void storedLimitsBeyondTheFieldsAreKept();
 
 private:
     PrivateSettings settings_;
@@ -253,6 +254,21 @@ void TestPreferencesDialog::fallingLimitsRequired() {
     // Any change of a limit hides the error again.
     child<QDoubleSpinBox>(d, "fsLimit3")->setValue(0.5);
     QVERIFY(!error->isVisible());
+}
+
+// Limits stored beyond the fields' 10 (by another version) show as they are, and OK writes them
+// back unchanged, not as 10, 10, 10 (which no longer fall and are refused).
+void TestPreferencesDialog::storedLimitsBeyondTheFieldsAreKept() {
+    tarvelo::FsCriteria stored;
+    stored.limits = {15.0, 12.5, 11.0};
+    tarvelo::setFsCriteriaPreference(stored);
+    PreferencesDialog d;
+    d.show();
+    QCOMPARE(child<QDoubleSpinBox>(d, "fsLimit1")->value(), 15.0);
+    QCOMPARE(child<QDoubleSpinBox>(d, "fsLimit2")->value(), 12.5);
+    child<QPushButton>(d, "preferencesOk")->click();
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QCOMPARE(tarvelo::fsCriteriaPreference().limits, stored.limits);
 }
 
 void TestPreferencesDialog::paletteComboDrawsStripOnly() {
