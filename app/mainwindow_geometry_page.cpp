@@ -22,8 +22,12 @@ public:
     void onDrawNewRegionClicked() override { w->parts_.sectionEditor->onDrawNewRegionClicked(); }
     void onFinishNewRegion() override { w->parts_.sectionEditor->onFinishNewRegion(); }
     void onCancelNewRegion() override { w->parts_.sectionEditor->onCancelNewRegion(); }
-    bool deletePoints(const std::vector<int> &pointIds) override { return w->parts_.sectionEditor->deletePoints(pointIds); }
-    int eraseRegionWithItsPoints(int index) override { return w->parts_.sectionEditor->eraseRegionWithItsPoints(index); }
+    bool deletePoints(const std::vector<int> &pointIds) override {
+        return w->parts_.sectionEditor->deletePoints(pointIds);
+    }
+    int eraseRegionWithItsPoints(int index) override {
+        return w->parts_.sectionEditor->eraseRegionWithItsPoints(index);
+    }
     bool moveOffsetDialogOpen() const override { return w->parts_.sectionEditor->moveOffsetDialog() != nullptr; }
     QAbstractItemModel *materialsModel() const override {
         return w->parts_.materialsPage ? w->parts_.materialsPage->materialsModel() : nullptr;
@@ -40,6 +44,10 @@ public:
         if (w->parts_.materialsPage)
             w->parts_.materialsPage->onAddMaterial();
     }
+    void setMaterialColour(int row, const QColor &colour) override {
+        if (w->parts_.materialsPage)
+            w->parts_.materialsPage->setMaterialColor(row, colour);
+    }
 };
 
 void MainWindow::addGeometryPage() {
@@ -47,6 +55,7 @@ void MainWindow::addGeometryPage() {
     parts_.coordinateTables = new tarvelo::CoordinateTables(
         this, [this](const QString &stepName) { commitEdit(tarvelo::ProjectDocument::Section, stepName); },
         [services](tarvelo::StatusKind kind, const QString &text) { services->reportStatus(kind, text); }, this);
+    parts_.coordinateTables->setDocument(document_);
     parts_.geometryPage = new tarvelo::GeometryPage(*document_, canvas_, *services, *parts_.coordinateTables, this);
     if (QVBoxLayout *layout = pageLayout(Geometry))
         layout->insertWidget(0, parts_.geometryPage, 1); // the regions list takes the page's spare height
