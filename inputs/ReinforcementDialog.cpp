@@ -3,6 +3,7 @@
 #include "document/ReinforcementTexts.h"
 #include "widgets/DialogFit.h"
 #include "widgets/Fields.h"
+#include "widgets/KeptValue.h"
 #include "widgets/PreciseSpinBox.h"
 #include "widgets/SegmentedControl.h"
 
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <type_traits>
 
 namespace tarvelo {
 
@@ -277,34 +279,34 @@ void ReinforcementDialog::buildWidgets() {
 void ReinforcementDialog::loadFrom(const Reinforcement &e) {
     const bool pile = e.type == slope_stability::reinforcement_pile;
     kind_->setCurrentIndex(pile ? Pile : e.capacity_mode == BondSheet ? Sheet : Anchor);
-    x1_->setValue(e.x1);
-    y1_->setValue(e.y1);
-    x2_->setValue(e.x2);
-    y2_->setValue(e.y2);
-    capacity_->setValue(e.capacity);
-    bondDiameter_->setValue(e.bond_diameter);
-    bondStressAnchor_->setValue(e.bond_stress);
-    bondStressSheet_->setValue(e.bond_stress);
-    bondLengthAnchor_->setValue(e.bond_length);
-    bondLengthSheet_->setValue(e.bond_length);
-    tendonAreaAnchor_->setValue(e.tendon_area);
-    tendonAreaSheet_->setValue(e.tendon_area);
-    tendonFyAnchor_->setValue(e.tendon_fy);
-    tendonFySheet_->setValue(e.tendon_fy);
-    tendonCapacityAnchor_->setValue(e.tendon_capacity);
-    tensileCapacitySheet_->setValue(e.tendon_capacity);
-    pileShear_->setValue(e.pile_shear_capacity);
-    pileShearIto_->setValue(e.pile_shear_capacity);
-    pileSpacing_->setValue(e.pile_spacing);
-    pileSpacingIto_->setValue(e.pile_spacing);
-    itoD2_->setValue(e.ito_D2);
-    itoC_->setValue(e.ito_c);
-    itoPhi_->setValue(e.ito_phi_deg);
-    itoGamma_->setValue(e.ito_gamma);
-    spacing_->setValue(e.anchor_spacing);
-    shear_->setValue(e.shear_capacity);
+    setKeptValue(x1_, e.x1);
+    setKeptValue(y1_, e.y1);
+    setKeptValue(x2_, e.x2);
+    setKeptValue(y2_, e.y2);
+    setKeptValue(capacity_, e.capacity);
+    setKeptValue(bondDiameter_, e.bond_diameter);
+    setKeptValue(bondStressAnchor_, e.bond_stress);
+    setKeptValue(bondStressSheet_, e.bond_stress);
+    setKeptValue(bondLengthAnchor_, e.bond_length);
+    setKeptValue(bondLengthSheet_, e.bond_length);
+    setKeptValue(tendonAreaAnchor_, e.tendon_area);
+    setKeptValue(tendonAreaSheet_, e.tendon_area);
+    setKeptValue(tendonFyAnchor_, e.tendon_fy);
+    setKeptValue(tendonFySheet_, e.tendon_fy);
+    setKeptValue(tendonCapacityAnchor_, e.tendon_capacity);
+    setKeptValue(tensileCapacitySheet_, e.tendon_capacity);
+    setKeptValue(pileShear_, e.pile_shear_capacity);
+    setKeptValue(pileShearIto_, e.pile_shear_capacity);
+    setKeptValue(pileSpacing_, e.pile_spacing);
+    setKeptValue(pileSpacingIto_, e.pile_spacing);
+    setKeptValue(itoD2_, e.ito_D2);
+    setKeptValue(itoC_, e.ito_c);
+    setKeptValue(itoPhi_, e.ito_phi_deg);
+    setKeptValue(itoGamma_, e.ito_gamma);
+    setKeptValue(spacing_, e.anchor_spacing);
+    setKeptValue(shear_, e.shear_capacity);
     // A factor of 0 would divide by zero; the engine reads it as 1, and so does the field.
-    shearReduction_->setValue(e.shear_reduction > 1e-9 ? e.shear_reduction : 1.0);
+    setKeptValue(shearReduction_, e.shear_reduction, e.shear_reduction > 1e-9 ? e.shear_reduction : 1.0);
     fosDependent_->setChecked(e.fos_dependent);
     distributePullout_->setChecked(e.distribute_pullout);
     const int mode = e.capacity_mode >= Direct && e.capacity_mode <= ItoMatsui ? e.capacity_mode : Direct;
@@ -319,49 +321,91 @@ Reinforcement ReinforcementDialog::element() const {
     const int mode = mode_->currentIndex();
     e.type =
         kind_->currentIndex() == Pile ? slope_stability::reinforcement_pile : slope_stability::reinforcement_anchor;
-    e.x1 = x1_->value();
-    e.y1 = y1_->value();
-    e.x2 = x2_->value();
-    e.y2 = y2_->value();
+    e.x1 = keptValue(x1_);
+    e.y1 = keptValue(y1_);
+    e.x2 = keptValue(x2_);
+    e.y2 = keptValue(y2_);
     e.capacity_mode = mode;
-    e.capacity = capacity_->value();
-    e.bond_diameter = bondDiameter_->value();
+    e.capacity = keptValue(capacity_);
+    e.bond_diameter = keptValue(bondDiameter_);
     if (mode == BondSheet) {
-        e.bond_stress = bondStressSheet_->value();
-        e.bond_length = bondLengthSheet_->value();
-        e.tendon_area = tendonAreaSheet_->value();
-        e.tendon_fy = tendonFySheet_->value();
-        e.tendon_capacity = tensileCapacitySheet_->value();
+        e.bond_stress = keptValue(bondStressSheet_);
+        e.bond_length = keptValue(bondLengthSheet_);
+        e.tendon_area = keptValue(tendonAreaSheet_);
+        e.tendon_fy = keptValue(tendonFySheet_);
+        e.tendon_capacity = keptValue(tensileCapacitySheet_);
     } else if (mode == BondAnchor) {
-        e.bond_stress = bondStressAnchor_->value();
-        e.bond_length = bondLengthAnchor_->value();
-        e.tendon_area = tendonAreaAnchor_->value();
-        e.tendon_fy = tendonFyAnchor_->value();
-        e.tendon_capacity = tendonCapacityAnchor_->value();
+        e.bond_stress = keptValue(bondStressAnchor_);
+        e.bond_length = keptValue(bondLengthAnchor_);
+        e.tendon_area = keptValue(tendonAreaAnchor_);
+        e.tendon_fy = keptValue(tendonFyAnchor_);
+        e.tendon_capacity = keptValue(tendonCapacityAnchor_);
     } else {
-        e.bond_stress = bondStressAnchor_->value();
-        e.bond_length = bondLengthSheet_->value();
-        e.tendon_area = tendonAreaAnchor_->value();
-        e.tendon_fy = tendonFyAnchor_->value();
-        e.tendon_capacity = tendonCapacityAnchor_->value();
+        e.bond_stress = keptValue(bondStressAnchor_);
+        e.bond_length = keptValue(bondLengthSheet_);
+        e.tendon_area = keptValue(tendonAreaAnchor_);
+        e.tendon_fy = keptValue(tendonFyAnchor_);
+        e.tendon_capacity = keptValue(tendonCapacityAnchor_);
     }
     if (mode == ItoMatsui) {
-        e.pile_shear_capacity = pileShearIto_->value();
-        e.pile_spacing = pileSpacingIto_->value();
+        e.pile_shear_capacity = keptValue(pileShearIto_);
+        e.pile_spacing = keptValue(pileSpacingIto_);
     } else {
-        e.pile_shear_capacity = pileShear_->value();
-        e.pile_spacing = pileSpacing_->value();
+        e.pile_shear_capacity = keptValue(pileShear_);
+        e.pile_spacing = keptValue(pileSpacing_);
     }
-    e.ito_D2 = itoD2_->value();
-    e.ito_c = itoC_->value();
-    e.ito_phi_deg = itoPhi_->value();
-    e.ito_gamma = itoGamma_->value();
-    e.anchor_spacing = spacing_->value();
-    e.shear_capacity = shear_->value();
-    e.shear_reduction = shearReduction_->value();
+    e.ito_D2 = keptValue(itoD2_);
+    e.ito_c = keptValue(itoC_);
+    e.ito_phi_deg = keptValue(itoPhi_);
+    e.ito_gamma = keptValue(itoGamma_);
+    e.anchor_spacing = keptValue(spacing_);
+    e.shear_capacity = keptValue(shear_);
+    e.shear_reduction = keptValue(shearReduction_);
     e.fos_dependent = fosDependent_->isChecked();
     e.distribute_pullout = distributePullout_->isChecked();
     return e;
+}
+
+namespace {
+
+template <typename T> bool sameValue(T a, T b) {
+    if constexpr (std::is_floating_point_v<T>)
+        return a == b || (std::isnan(a) && std::isnan(b));
+    else
+        return a == b;
+}
+
+} // namespace
+
+Reinforcement ReinforcementDialog::changesAppliedTo(const Reinforcement &other) const {
+    const Reinforcement edited = element();
+    Reinforcement result = other;
+    const auto carry = [&](auto Reinforcement::*member) {
+        if (!sameValue(edited.*member, stored_.*member))
+            result.*member = edited.*member;
+    };
+    // Every value element() reads from the widgets but the two ends, which stay each element's own.
+    carry(&Reinforcement::type);
+    carry(&Reinforcement::capacity_mode);
+    carry(&Reinforcement::capacity);
+    carry(&Reinforcement::bond_diameter);
+    carry(&Reinforcement::bond_stress);
+    carry(&Reinforcement::bond_length);
+    carry(&Reinforcement::tendon_area);
+    carry(&Reinforcement::tendon_fy);
+    carry(&Reinforcement::tendon_capacity);
+    carry(&Reinforcement::pile_shear_capacity);
+    carry(&Reinforcement::pile_spacing);
+    carry(&Reinforcement::ito_D2);
+    carry(&Reinforcement::ito_c);
+    carry(&Reinforcement::ito_phi_deg);
+    carry(&Reinforcement::ito_gamma);
+    carry(&Reinforcement::anchor_spacing);
+    carry(&Reinforcement::shear_capacity);
+    carry(&Reinforcement::shear_reduction);
+    carry(&Reinforcement::fos_dependent);
+    carry(&Reinforcement::distribute_pullout);
+    return result;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "canvas/SlopeCanvas.h"
 #include "engine/polygon.h"
 #include "inputs/GeometryEditShared.h"
+#include "widgets/KeptValue.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -443,10 +444,11 @@ void SectionEditor::showMoveOffsetPosition(QDialog *dialog) {
         const SlopeCanvas::ObjectKey first = *canvas_->selectedObjects().begin();
         if (const auto position = canvas_->pointWorldPos(first.first, first.second)) {
             second = tr("The first is at x %1, y %2.").arg(position->x(), 0, 'f', 3).arg(position->y(), 0, 'f', 3);
+            // Shown to 3 decimals, kept whole: Apply on the position as shown moves nothing.
             if (auto *x = dialog->findChild<QDoubleSpinBox *>(QStringLiteral("x")))
-                x->setValue(position->x());
+                setKeptValue(x, position->x());
             if (auto *y = dialog->findChild<QDoubleSpinBox *>(QStringLiteral("y")))
-                y->setValue(position->y());
+                setKeptValue(y, position->y());
         }
     }
     if (auto *where = dialog->findChild<QLabel *>(QStringLiteral("where")))
@@ -462,7 +464,7 @@ bool SectionEditor::applyMoveOffsetDialog(QDialog *dialog) {
         return false;
     const auto value = [dialog](const char *name) {
         const auto *field = dialog->findChild<QDoubleSpinBox *>(QLatin1String(name));
-        return field ? field->value() : 0.0;
+        return field ? keptValue(field) : 0.0;
     };
     const auto *toPoint = dialog->findChild<QRadioButton *>(QStringLiteral("toPoint"));
     double dx = value("dx");

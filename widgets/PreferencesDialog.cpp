@@ -1,5 +1,6 @@
 #include "widgets/PreferencesDialog.h"
 
+#include "widgets/KeptValue.h"
 #include "widgets/PreferenceKeys.h"
 
 #include <QCheckBox>
@@ -201,7 +202,8 @@ void PreferencesDialog::buildCriteriaGroup(QVBoxLayout *column) {
         spin->setDecimals(2);
         spin->setRange(0.01, 10.00);
         spin->setSingleStep(0.05);
-        spin->setValue(criteria.limits[i]);
+        // A stored limit of more decimals than shown is kept unless the field is changed.
+        setKeptValue(spin, criteria.limits[i]);
         limits->addWidget(spin);
         limitSpins_[i] = spin;
     }
@@ -330,6 +332,7 @@ void PreferencesDialog::buildPaletteGroup(QVBoxLayout *column) {
             current = slot;
     }
     paletteCombo_->setCurrentIndex(current);
+    opened_->paletteIndexShown = current;
 
     paletteStrip_ = new QLabel(this);
     paletteStrip_->setObjectName(QStringLiteral("soilPaletteStrip"));
@@ -413,7 +416,7 @@ void PreferencesDialog::restoreSlipDefaults() {
 bool PreferencesDialog::criteriaFromFields(FsCriteria *out) {
     FsCriteria criteria;
     for (int i = 0; i < 3; ++i)
-        criteria.limits[i] = limitSpins_[i]->value();
+        criteria.limits[i] = keptValue(limitSpins_[i]);
     criteria.colours = levelColours_;
     criteria.allBlack = allBlackCheck_->isChecked();
     if (criteria.limits[1] < criteria.limits[0] && criteria.limits[1] > criteria.limits[2]) {
@@ -428,24 +431,39 @@ bool PreferencesDialog::criteriaFromFields(FsCriteria *out) {
 }
 
 void PreferencesDialog::storeFromFields(const FsCriteria &criteria) {
-    setFsCriteriaPreference(criteria);
-    setSoilPalettePreference(paletteCombo_->currentData().toString());
+    // Only what the user changed is written: a field left as it opened keeps its key as stored
+    // (absent, or a value the field rounds), and a slip line that follows the palette follows the
+    // palette chosen here.
+    const Opened &o = *opened_;
+    const FsCriteria &was = o.criteria;
+    if (criteria.limits != was.limits || criteria.colours != was.colours || criteria.allBlack != was.allBlack)
+        setFsCriteriaPreference(criteria);
+    if (paletteCombo_->currentIndex() != o.paletteIndexShown)
+        setSoilPalettePreference(paletteCombo_->currentData().toString());
     SlipStyle style;
     style.lineColor = slipLineColor_;
     style.halo = haloCheck_->isChecked();
     style.hatchColor = slipHatchColor_;
     style.hatchPattern = patternCombo_->currentIndex();
     style.hatchOpacity = opacitySpin_->value();
-    setSlipStylePreference(style);
+    const SlipStyle &wasStyle = o.slipStyle;
+    if (style.lineColor != wasStyle.lineColor || style.halo != wasStyle.halo ||
+        style.hatchColor != wasStyle.hatchColor || style.hatchPattern != wasStyle.hatchPattern ||
+        style.hatchOpacity != wasStyle.hatchOpacity)
+        setSlipStylePreference(style);
 
     QSettings store = preferencesStore();
-    store.setValue(kSaveComputedFs, saveComputedCheck_->isChecked());
-    store.setValue(kFsDecimals, std::clamp(decimalsSpin_->value(), 2, 6));
-    store.setValue(kFsLabelSize, std::clamp(labelSizeSpin_->value(), 8, 48));
-    store.setValue(kFsPictureLabelSize, std::clamp(pictureLabelSizeSpin_->value(), 8, 48));
-    store.setValue(kFsLabelColor, fsLabelColor_.name());
-    store.setValue(kFsLabelMethod, methodCheck_->isChecked());
-    store.setValue(kFsLabelBackground, backgroundCheck_->isChecked());
+    const auto write = [&store](const QString &key, const QVariant &value, const QVariant &opened) {
+        if (value != opened)
+            store.setValue(key, value);
+    };
+    write(kSaveComputedFs, saveComputedCheck_->isChecked(), o.saveComputedFs);
+    write(kFsDecimals, std::clamp(decimalsSpin_->value(), 2, 6), o.fsDecimals);
+    write(kFsLabelSize, std::clamp(labelSizeSpin_->value(), 8, 48), o.fsLabelSize);
+    write(kFsPictureLabelSize, std::clamp(pictureLabelSizeSpin_->value(), 8, 48), o.fsPictureLabelSize);
+    write(kFsLabelColor, fsLabelColor_.name(), o.fsLabelColor.name());
+    write(kFsLabelMethod, methodCheck_->isChecked(), o.fsLabelMethod);
+    write(kFsLabelBackground, backgroundCheck_->isChecked(), o.fsLabelBackground);
 }
 
 bool PreferencesDialog::apply() {

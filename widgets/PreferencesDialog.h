@@ -22,9 +22,9 @@ class QVBoxLayout;
 
 namespace tarvelo {
 
-// The editor of the display preferences. Apply writes them all and emits applied(); OK writes
-// and closes; Cancel closes and, after an Apply, puts the store back as it was at opening.
-// Nothing is written while the user only edits fields.
+// The editor of the display preferences. Apply writes those the user changed and emits applied();
+// OK writes them and closes; Cancel closes and, after an Apply, puts the store back as it was at
+// opening. Nothing is written while the user only edits fields, nor for a field left as it opened.
 class PreferencesDialog : public QDialog {
     Q_OBJECT
 
@@ -41,6 +41,8 @@ public:
         SlipStyle slipStyle;
         FsCriteria criteria;
         QString soilPaletteKey;
+        // The palette the combo showed (the default one for a key that names none).
+        int paletteIndexShown = 0;
         // Every key the dialog writes, as stored (an invalid value for a key that was absent),
         // so that Cancel can put the store back exactly.
         std::vector<std::pair<QString, QVariant>> stored;

@@ -372,6 +372,9 @@ void TestReinforcementDialog::unusedFieldsAreGreyedWithTheirReason() {
                 .startsWith(QStringLiteral("This is an Anchor (bonded). \"Sheet\" is an anchor")));
 }
 
+// Values a field cannot show are shown mended (a factor of 0 as 1, a capacity below the range at
+// its bottom), and come back as stored unless the user changes the field: OK on what was
+// opened writes nothing else.
 void TestReinforcementDialog::loadingMendsWhatCannotBeShown() {
     Reinforcement odd = element(0, 9);
     odd.shear_reduction = 0.0;
@@ -379,10 +382,16 @@ void TestReinforcementDialog::loadingMendsWhatCannotBeShown() {
     ReinforcementDialog dialog(odd);
     QCOMPARE(modeControl(dialog)->currentIndex(), 0);
     QCOMPARE(named(dialog, "reinfShearReduction")->value(), 1.0);
-    const Reinforcement back = dialog.element();
+    QCOMPARE(field(dialog, 0, QStringLiteral("T (kN/m)"))->value(), 0.0);
+    Reinforcement back = dialog.element();
     QCOMPARE(back.capacity_mode, 0);
-    QCOMPARE(back.shear_reduction, 1.0);
-    QCOMPARE(back.capacity, 0.0); // clamped into the field's range
+    QCOMPARE(back.shear_reduction, 0.0);
+    QCOMPARE(back.capacity, -5.0);
+    named(dialog, "reinfShearReduction")->setValue(1.25);
+    field(dialog, 0, QStringLiteral("T (kN/m)"))->setValue(30.0);
+    back = dialog.element();
+    QCOMPARE(back.shear_reduction, 1.25);
+    QCOMPARE(back.capacity, 30.0);
 }
 
 void TestReinforcementDialog::nonFiniteTextIsRefused_data() {
