@@ -44,6 +44,10 @@ public:
         if (w->parts_.materialsPage)
             w->parts_.materialsPage->onAddMaterial();
     }
+    void setMaterialColour(int row, const QColor &colour) override {
+        if (w->parts_.materialsPage)
+            w->parts_.materialsPage->setMaterialColor(row, colour);
+    }
 };
 
 void MainWindow::addGeometryPage() {
@@ -52,6 +56,7 @@ void MainWindow::addGeometryPage() {
         this, [this](const QString &stepName) { commitEdit(tarvelo::ProjectDocument::Section, stepName); },
         [services](tarvelo::StatusKind kind, const QString &text) { services->reportStatus(kind, text); }, this);
     parts_.coordinateTables->setPendingEditsCommit([this] { commitPendingEdits(); });
+    parts_.coordinateTables->setDocument(document_);
     parts_.geometryPage = new tarvelo::GeometryPage(*document_, canvas_, *services, *parts_.coordinateTables, this);
     if (QVBoxLayout *layout = pageLayout(Geometry))
         layout->insertWidget(0, parts_.geometryPage, 1); // the regions list takes the page's spare height

@@ -320,6 +320,9 @@ void MainWindow::buildMenuBar() {
                 })
                 .keep(&renumberAction),
         });
+    // Every key the platform gives undo and redo (Ctrl+Y and Ctrl+Shift+Z both redo), not only its first.
+    undoAction->setShortcuts(QKeySequence::Undo);
+    redoAction->setShortcuts(QKeySequence::Redo);
 
     // The step names as the rail shows them, in every language.
     static const char *const stepTexts[] = {"&Geometry",      "&Materials", "&Water and crack", "&Loads and seismic",

@@ -8,6 +8,7 @@
 
 #include "canvas/SlopeCanvas.h"
 #include "descriptions/TmdTemplateFill.h"
+#include "document/DocumentJson.h"
 #include "document/GeneratedProject.h"
 #include "engine/generated_section.h"
 #include "inputs/GeometryEditShared.h"
@@ -26,6 +27,16 @@
 void MainWindow::applyGeneratedSection(const slope_stability::GeneratedSection &section, const QString &title,
                                        const std::function<void()> &after, bool paletteColours) {
     const tarvelo::WindowState before = captureWindowState();
+    // The project as the modified flag weighs it, and the contours no text holds: a section
+    // generated again as it stands (the same template and values) changes nothing, and keeps what
+    // was computed and shown.
+    const std::string projectBefore = tarvelo::savedContentKey(before.document->text());
+    std::vector<std::vector<slope_stability::CentreGridFs>> contoursBefore;
+    for (const tarvelo::AnalysisCase &entry : document_->cases())
+        contoursBefore.push_back(entry.centreGridFs);
+    const QString statusBefore = statusLine_ ? statusLine_->text() : QString();
+    const QString statusStyleBefore = statusLine_ ? statusLine_->styleSheet() : QString();
+    const Qt::TextFormat statusFormatBefore = statusLine_ ? statusLine_->textFormat() : Qt::PlainText;
     resetToFreshProject();
 
     tarvelo::loadGeneratedSection(document_->edit(), section,
@@ -43,6 +54,20 @@ void MainWindow::applyGeneratedSection(const slope_stability::GeneratedSection &
         document_->startSingleCase(QStringLiteral("Case 1"));
     if (resultsTable)
         resultsTable->setRowCount(0);
+    if (tarvelo::savedContentKey(document_->documentToJsonString(true)) == projectBefore) {
+        applyWindowState(before);
+        std::vector<tarvelo::AnalysisCase> &cases = document_->editCases();
+        for (std::size_t k = 0; k < cases.size() && k < contoursBefore.size(); ++k)
+            cases[k].centreGridFs = std::move(contoursBefore[k]);
+        showOpenCaseResults();
+        canvas_->zoomToExtent();
+        if (statusLine_) {
+            statusLine_->setStyleSheet(statusStyleBefore);
+            statusLine_->setTextFormat(statusFormatBefore);
+            statusLine_->setText(statusBefore);
+        }
+        return;
+    }
     pushWholeWindowStep(title.isEmpty() ? tr("New from Template") : title, before, false);
 
     const tarvelo::ProjectState &project = document_->state();

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 namespace tarvelo {
 
@@ -701,7 +702,7 @@ void ProjectDocument::refreshModifiedFrom(const std::shared_ptr<const DocumentSn
 // Snapshot undo
 
 void ProjectDocument::pushSnapshotIfChanged(const QString &stepName) {
-    if (applyingSnapshot_ || loadingCase_)
+    if (applyingSnapshot_ || loadingCase_ || stepGroupDepth_ > 0)
         return;
     if (deferBaselines_) {
         // The document names its open case: with another one open than the last recorded state
@@ -731,6 +732,33 @@ void ProjectDocument::pushSnapshotIfChanged(const QString &stepName) {
         undoStack_->push(new ProjectSnapshotCommand(this, lastSnapshot_, document, stepName));
     lastSnapshot_ = std::move(document);
     refreshModified();
+}
+
+ProjectDocument::StepGroup::StepGroup(ProjectDocument &document, QString name)
+    : document_(document), name_(std::move(name)), outermost_(document.stepGroupDepth_ == 0) {
+    if (outermost_)
+        document_.recordsAtStepGroup_ = document_.projectToJsonString();
+    ++document_.stepGroupDepth_;
+}
+
+ProjectDocument::StepGroup::~StepGroup() {
+    --document_.stepGroupDepth_;
+    if (!outermost_)
+        return;
+    std::string().swap(document_.recordsAtStepGroup_);
+    try {
+        document_.pushSnapshotIfChanged(name_);
+    } catch (const std::exception &) {
+        // A document that cannot be written has no state to record; the edits stay as they are.
+    }
+}
+
+bool ProjectDocument::StepGroup::recordsChanged() const {
+    return document_.projectToJsonString() != document_.recordsAtStepGroup_;
+}
+
+bool ProjectDocument::unchangedInStepGroup() const {
+    return stepGroupDepth_ > 0 && projectToJsonString() == recordsAtStepGroup_;
 }
 
 void ProjectDocument::setDeferredBaselines(bool defer) {

@@ -193,8 +193,32 @@ public:
     void setUndoStack(QUndoStack *stack) { undoStack_ = stack; }
     QUndoStack *undoStack() const { return undoStack_; }
     // Records one undo step named stepName when the document differs from the last recorded
-    // state; nothing while a snapshot is applied or a case is loading.
+    // state; nothing while a snapshot is applied or a case is loading, and nothing of its own
+    // while a step group is open (the group records the step).
     void pushSnapshotIfChanged(const QString &stepName);
+
+    // One user action, one undo step. Opened before the action changes anything, a group holds
+    // back the steps its edits record; when the outermost group closes, one step named after it
+    // is recorded for all of them (none when the document is as it was), so that an undo never
+    // lands between two parts of one action. Groups nest: the outermost names the step.
+    class StepGroup {
+    public:
+        StepGroup(ProjectDocument &document, QString name);
+        ~StepGroup();
+        StepGroup(const StepGroup &) = delete;
+        StepGroup &operator=(const StepGroup &) = delete;
+        // Whether the open case's records differ from what they were when the outermost group
+        // opened.
+        bool recordsChanged() const;
+
+    private:
+        ProjectDocument &document_;
+        QString name_;
+        bool outermost_ = false;
+    };
+    // True while a step group is open and the open case's records are still what they were when
+    // it opened: the action has changed nothing, so nothing it redraws may drop a result.
+    bool unchangedInStepGroup() const;
     // Reloads the document from a recorded state (by undo and redo) and signals every part. A text
     // that does not load leaves everything as it was, is never the last recorded state, and is
     // reported by snapshotFailed; the answer is then false.
@@ -360,6 +384,9 @@ private:
     bool applyingSnapshot_ = false;
     bool loadingCase_ = false;
     Parts partsBeingNotified_;
+    // The open step groups, and the open records' JSON when the outermost opened.
+    int stepGroupDepth_ = 0;
+    std::string recordsAtStepGroup_;
 };
 
 } // namespace tarvelo

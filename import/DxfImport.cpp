@@ -238,6 +238,8 @@ void DxfImport::onImportDxf() {
         return;
     }
     const std::size_t keptCount = input.entities.size();
+    // The import and the soils its layers give are one step: an undo takes both or neither.
+    ProjectDocument::StepGroup step(*document_, QStringLiteral("Import DXF"));
     ProjectState &project = document_->edit();
     project.points = result.points;
     const std::size_t regionsBefore = project.regions.size();

@@ -1,5 +1,7 @@
 #include "inputs/CoordinateTables.h"
 
+#include "document/ProjectDocument.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
@@ -15,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 namespace tarvelo {
@@ -226,7 +229,12 @@ void CoordinateTables::pasteIntoTable(const XYTable &entry) {
     dialog->deleteLater();
     if (!accepted || rows.empty())
         return;
+    std::optional<ProjectDocument::StepGroup> step;
+    if (document_)
+        step.emplace(*document_, QStringLiteral("Paste Coordinates"));
     entry.setRows(rows, appendRows);
+    if (step && !step->recordsChanged())
+        return;
     if (commit_)
         commit_(QStringLiteral("Paste Coordinates"));
     if (report_)

@@ -19,6 +19,8 @@ class QDialog;
 
 namespace tarvelo {
 
+class ProjectDocument;
+
 class CoordinateTables : public QObject {
     Q_OBJECT
 
@@ -47,6 +49,9 @@ public:
     CoordinateTables(QWidget *dialogParent, std::function<void(const QString &stepName)> commit,
                      std::function<void(StatusKind, const QString &)> report, QObject *parent = nullptr);
     ~CoordinateTables() override;
+    // The document the rows go into: a paste is then one step of the document, and a paste that
+    // leaves the rows as they were (the same rows replacing them) changes nothing and says nothing.
+    void setDocument(ProjectDocument *document) { document_ = document; }
 
     // From now on the table's Copy and Paste keys act on its rows, before any window action with
     // the same keys.
@@ -74,6 +79,7 @@ protected:
 
 private:
     QPointer<QWidget> dialogParent_;
+    ProjectDocument *document_ = nullptr;
     std::function<void(const QString &)> commit_;
     std::function<void(StatusKind, const QString &)> report_;
     std::vector<XYTable> tables_;

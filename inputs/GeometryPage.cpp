@@ -944,6 +944,9 @@ void GeometryPage::applyRegionSoilDialog(QDialog *dialog, int index) {
     if (!dialog || index < 0 || index >= int(project.regions.size()))
         return;
     const int entry = dialog->property("materialId").toInt();
+    // The dialog's whole answer is one undo step, whichever cells and fields it goes through.
+    ProjectDocument::StepGroup step(document_,
+                                    entry == -1 ? QStringLiteral("Edit Region") : QStringLiteral("Edit Material"));
     const auto valueOf = [dialog](const char *name) {
         const auto *box = dialog->findChild<PreciseSpinBox *>(QString::fromLatin1(name));
         return box ? box->value() : 0.0;
@@ -964,15 +967,20 @@ void GeometryPage::applyRegionSoilDialog(QDialog *dialog, int index) {
     };
     const auto asText = [](double value) { return QLocale::c().toString(value, 'g', 10); };
     if (entry == -1) {
+        const slope_stability::Region &region = project.regions[std::size_t(index)];
+        const double current[3] = {region.unit_weight, region.c, region.phi_deg};
+        bool changed[3] = {};
+        for (int k = 0; k < 3; ++k)
+            changed[k] = changedAt(k, current[k]);
+        if (!changed[0] && !changed[1] && !changed[2])
+            return;
         // A region whose material went is Custom from now on, so the accepted values are kept.
         if (index < int(project.regionMaterialIds.size()) && project.regionMaterialIds[std::size_t(index)] != -1) {
             project.regionMaterialIds[std::size_t(index)] = -1;
             refreshRegionsTable();
         }
         for (int k = 0; k < 3; ++k) {
-            const slope_stability::Region &region = project.regions[std::size_t(index)];
-            const double current = k == 0 ? region.unit_weight : k == 1 ? region.c : region.phi_deg;
-            if (changedAt(k, current) && regionsTable_->item(index, 3 + k))
+            if (changed[k] && regionsTable_->item(index, 3 + k))
                 regionsTable_->item(index, 3 + k)->setText(asText(chosen[k]));
         }
         services_.commitEdit(ProjectDocument::Section, QStringLiteral("Edit Region"));
@@ -1002,6 +1010,9 @@ void GeometryPage::applyRegionSoilDialog(QDialog *dialog, int index) {
     if (poreWater && poreWater->isChecked() != material.poreWater)
         library->setData(library->index(row, MaterialLibraryModel::PoreWaterColumn),
                          poreWater->isChecked() ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+    const QColor colour = dialog->property("chosenColour").value<QColor>();
+    if (colour.isValid())
+        services_.setMaterialColour(row, colour);
 }
 
 void GeometryPage::onRegionDoubleClicked(int index) {
@@ -1028,6 +1039,9 @@ void GeometryPage::onNewMaterialForRegion(int index) {
     QDialog *dialog = buildSoilDialog(index, &fresh, fresh.id, {QString::number(start.id)}, &start);
     dialog->setProperty("fillBlanks", true);
     if (dialog->exec() == QDialog::Accepted) {
+        // Adding, linking and filling in are one step: an undo never leaves the region linked to a
+        // material without its values.
+        ProjectDocument::StepGroup step(document_, QStringLiteral("New Material"));
         services_.onAddMaterial();
         const std::vector<Material> &materials = document_.state().materials;
         if (!materials.empty()) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 class QAbstractItemModel;
+class QColor;
 class QTableWidget;
 
 namespace tarvelo {
@@ -37,6 +38,8 @@ public:
     virtual void assignRegionMaterial(int row, int reference) = 0;
     // Adds a new material to the library.
     virtual void onAddMaterial() = 0;
+    // Gives the material of library row `row` the colour, as the Materials page's colour button does.
+    virtual void setMaterialColour(int row, const QColor &colour) = 0;
 };
 
 } // namespace tarvelo

@@ -324,21 +324,17 @@ void ReinforcePage::editReinforcementAt(int row) {
         dialog.setWindowTitle(tr("Reinforcement Element: applying to %1 elements").arg(rows.size()));
     if (dialogRunner_(dialog) != QDialog::Accepted)
         return;
-    const Reinforcement values = dialog.element();
+    ProjectDocument::StepGroup step(document_, QStringLiteral("Edit Reinforcement"));
     std::vector<Reinforcement> &list = document_.edit().reinforcements;
+    // The other rows take only what the user changed: OK on values left alone changes no row.
     for (int r : rows) {
         Reinforcement &target = list[std::size_t(r)];
-        Reinforcement changed = values;
-        if (r != row) {
-            changed.x1 = target.x1;
-            changed.y1 = target.y1;
-            changed.x2 = target.x2;
-            changed.y2 = target.y2;
-        }
-        target = changed;
+        target = r == row ? dialog.element() : dialog.changesAppliedTo(target);
     }
     if (rows.size() == 1 && dialog.drawRequested)
         services_.startReinforcementDrawing(row);
+    if (!step.recordsChanged())
+        return;
     refreshReinforcementsTable();
     services_.updateCanvasFromInputs();
     services_.reportStatus(StatusKind::Neutral,

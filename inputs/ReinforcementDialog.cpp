@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <type_traits>
 
 namespace tarvelo {
 
@@ -360,10 +361,55 @@ Reinforcement ReinforcementDialog::element() const {
     e.ito_gamma = itoGamma_->value();
     e.anchor_spacing = spacing_->value();
     e.shear_capacity = shear_->value();
-    e.shear_reduction = shearReduction_->value();
+    // A stored factor the field shows as 1 (0, read as 1 by the analysis) stays as stored while the
+    // field is left at 1.
+    const double reduction = shearReduction_->value();
+    e.shear_reduction = !(stored_.shear_reduction > 1e-9) && reduction == 1.0 ? stored_.shear_reduction : reduction;
     e.fos_dependent = fosDependent_->isChecked();
     e.distribute_pullout = distributePullout_->isChecked();
     return e;
+}
+
+namespace {
+
+template <typename T> bool sameValue(T a, T b) {
+    if constexpr (std::is_floating_point_v<T>)
+        return a == b || (std::isnan(a) && std::isnan(b));
+    else
+        return a == b;
+}
+
+} // namespace
+
+Reinforcement ReinforcementDialog::changesAppliedTo(const Reinforcement &other) const {
+    const Reinforcement edited = element();
+    Reinforcement result = other;
+    const auto carry = [&](auto Reinforcement::*member) {
+        if (!sameValue(edited.*member, stored_.*member))
+            result.*member = edited.*member;
+    };
+    // Every value element() reads from the widgets but the two ends, which stay each element's own.
+    carry(&Reinforcement::type);
+    carry(&Reinforcement::capacity_mode);
+    carry(&Reinforcement::capacity);
+    carry(&Reinforcement::bond_diameter);
+    carry(&Reinforcement::bond_stress);
+    carry(&Reinforcement::bond_length);
+    carry(&Reinforcement::tendon_area);
+    carry(&Reinforcement::tendon_fy);
+    carry(&Reinforcement::tendon_capacity);
+    carry(&Reinforcement::pile_shear_capacity);
+    carry(&Reinforcement::pile_spacing);
+    carry(&Reinforcement::ito_D2);
+    carry(&Reinforcement::ito_c);
+    carry(&Reinforcement::ito_phi_deg);
+    carry(&Reinforcement::ito_gamma);
+    carry(&Reinforcement::anchor_spacing);
+    carry(&Reinforcement::shear_capacity);
+    carry(&Reinforcement::shear_reduction);
+    carry(&Reinforcement::fos_dependent);
+    carry(&Reinforcement::distribute_pullout);
+    return result;
 }
 
 // ---------------------------------------------------------------------------------------------

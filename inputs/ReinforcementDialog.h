@@ -27,8 +27,12 @@ public:
     explicit ReinforcementDialog(const slope_stability::Reinforcement &element, QWidget *parent = nullptr);
     ~ReinforcementDialog() override;
 
-    // The element the widgets describe; the fields the dialog does not show come back unchanged.
+    // The element the widgets describe; the fields the dialog does not show come back unchanged,
+    // and so does every value of a field the user left alone (not rounded, not held to its range).
     slope_stability::Reinforcement element() const;
+    // Another element of a several-row edit with the user's changes: every value the user changed
+    // in the dialog, and other's own for the rest, its two ends included.
+    slope_stability::Reinforcement changesAppliedTo(const slope_stability::Reinforcement &other) const;
 
     // Set when the dialog was closed with "Draw on canvas" (it then counts as accepted).
     bool drawRequested = false;

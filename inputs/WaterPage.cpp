@@ -163,7 +163,10 @@ QWidget *WaterPage::buildPorePressureGroup() {
     });
     connect(gammaW_, &QDoubleSpinBox::valueChanged, this,
             [this](double value) { document_.edit().settings.gammaW = value; });
-    connect(gammaW_, &QDoubleSpinBox::editingFinished, this, [this] { commit(QStringLiteral("Edit parameters")); });
+    connect(gammaW_, &QDoubleSpinBox::editingFinished, this, [this] {
+        if (takeFieldEdit(gammaW_))
+            commit(QStringLiteral("Edit parameters"));
+    });
     return group;
 }
 
@@ -265,7 +268,10 @@ QWidget *WaterPage::buildRuInputs() {
     connect(ruModeCombo_, &QComboBox::currentIndexChanged, this, &WaterPage::onRuModeChanged);
     connect(ruTable_, &QTableWidget::cellChanged, this, &WaterPage::onRuTableCellChanged);
     connect(ruSpin_, &QDoubleSpinBox::valueChanged, this, [this](double value) { document_.edit().water.ru = value; });
-    connect(ruSpin_, &QDoubleSpinBox::editingFinished, this, [this] { commit(QStringLiteral("Edit parameters")); });
+    connect(ruSpin_, &QDoubleSpinBox::editingFinished, this, [this] {
+        if (takeFieldEdit(ruSpin_))
+            commit(QStringLiteral("Edit parameters"));
+    });
     return inputs;
 }
 
@@ -376,16 +382,22 @@ QWidget *WaterPage::buildTensionCrackGroup() {
     connect(crackAngleSuggestButton_, &QPushButton::clicked, this, &WaterPage::onSuggestTensionCrackAngle);
     connect(crackAngleSpin_, &QDoubleSpinBox::valueChanged, this,
             [this](double value) { document_.edit().tensionCrack.angleDeg = value; });
-    connect(crackAngleSpin_, &QDoubleSpinBox::editingFinished, this,
-            [this] { onTensionCrackSettingsChanged(crackAngleSpin_); });
+    connect(crackAngleSpin_, &QDoubleSpinBox::editingFinished, this, [this] {
+        if (takeFieldEdit(crackAngleSpin_))
+            onTensionCrackSettingsChanged(crackAngleSpin_);
+    });
     connect(crackWaterFraction_, &QDoubleSpinBox::valueChanged, this,
             [this](double value) { document_.edit().tensionCrack.waterFraction = value; });
-    connect(crackWaterFraction_, &QDoubleSpinBox::editingFinished, this,
-            [this] { commit(QStringLiteral("Edit parameters")); });
+    connect(crackWaterFraction_, &QDoubleSpinBox::editingFinished, this, [this] {
+        if (takeFieldEdit(crackWaterFraction_))
+            commit(QStringLiteral("Edit parameters"));
+    });
     connect(crackWaterDepthLegacy_, &QDoubleSpinBox::valueChanged, this,
             [this](double value) { document_.edit().tensionCrack.waterDepth = value; });
-    connect(crackWaterDepthLegacy_, &QDoubleSpinBox::editingFinished, this,
-            [this] { commit(QStringLiteral("Edit parameters")); });
+    connect(crackWaterDepthLegacy_, &QDoubleSpinBox::editingFinished, this, [this] {
+        if (takeFieldEdit(crackWaterDepthLegacy_))
+            commit(QStringLiteral("Edit parameters"));
+    });
     return group;
 }
 
@@ -417,6 +429,15 @@ void WaterPage::registerWaterTable() {
 void WaterPage::commit(const QString &stepName) {
     services_.updateCanvasFromInputs();
     services_.commitEdit(ProjectDocument::Water, stepName);
+}
+
+bool WaterPage::takeFieldEdit(const QDoubleSpinBox *field) {
+    const double value = field->value();
+    const auto recorded = recordedFields_.find(field);
+    if (recorded != recordedFields_.end() && recorded->second == value)
+        return false;
+    recordedFields_[field] = value;
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -480,6 +501,8 @@ void WaterPage::refreshFromDocument() {
     setSpinValue(crackAngleSpin_, crack.angleDeg);
     setSpinValue(crackWaterFraction_, crack.waterFraction);
     setSpinValue(crackWaterDepthLegacy_, crack.waterDepth);
+    for (const QDoubleSpinBox *field : {ruSpin_, gammaW_, crackAngleSpin_, crackWaterFraction_, crackWaterDepthLegacy_})
+        recordedFields_[field] = field->value();
     refreshTensionCrackUi();
 }
 
@@ -811,6 +834,8 @@ void WaterPage::onSuggestTensionCrackAngle() {
 }
 
 void WaterPage::onClearTensionCrack() {
+    if (document_.state().tensionCrack.line.empty())
+        return;
     document_.edit().tensionCrack.line.clear();
     refreshTensionCrackUi();
     commit(QStringLiteral("Clear Tension Crack Line"));
@@ -857,11 +882,15 @@ void WaterPage::onGenerateWaterLine() {
     if (!applied)
         return;
 
+    ProjectDocument::StepGroup step(document_, QStringLiteral("Generate Water Line"));
     ProjectState &edit = document_.edit();
     edit.settings.waterLevels = dialog.levels();
     const std::size_t former = edit.water.waterTablePoints.size();
     edit.water.waterTablePoints = dialog.preview;
     edit.water.mode = PorePressureMode::WaterTable;
+    // The line the section has already: nothing to redraw, record or say.
+    if (!step.recordsChanged())
+        return;
     refreshFromDocument();
     commit(QStringLiteral("Generate Water Line"));
     const QString replaced = former > 0 ? tr(", replaced %1 point(s)").arg(former) : QString();

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <map>
 #include <vector>
 
 class QCheckBox;
@@ -92,6 +93,9 @@ private:
     void showConditionPage(int condition);
     // An edit of the water inputs is complete: redraw and record stepName.
     void commit(const QString &stepName);
+    // A number field's edit is finished: true when its value is not the one last recorded, which
+    // it then becomes. Enter or Tab on a field left as it was changes nothing.
+    bool takeFieldEdit(const QDoubleSpinBox *field);
 
     ProjectDocument &document_;
     WaterPageServices &services_;
@@ -129,6 +133,8 @@ private:
     QPushButton *crackAngleSuggestButton_ = nullptr;
 
     bool tableRefreshGuard_ = false; // set while code fills a table, so its cell handlers record nothing
+    // The number fields' values as last shown from the document or recorded.
+    std::map<const QDoubleSpinBox *, double> recordedFields_;
 };
 
 } // namespace tarvelo

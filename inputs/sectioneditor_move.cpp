@@ -446,6 +446,7 @@ void SectionEditor::showMoveOffsetPosition(QDialog *dialog) {
         const SlopeCanvas::ObjectKey first = *canvas_->selectedObjects().begin();
         if (const auto position = canvas_->pointWorldPos(first.first, first.second)) {
             second = tr("The first is at x %1, y %2.").arg(position->x(), 0, 'f', 3).arg(position->y(), 0, 'f', 3);
+            // Shown to 3 decimals, held whole: Apply on the position as shown moves nothing.
             if (auto *x = dialog->findChild<QDoubleSpinBox *>(QStringLiteral("x")))
                 showValue(x, position->x());
             if (auto *y = dialog->findChild<QDoubleSpinBox *>(QStringLiteral("y")))

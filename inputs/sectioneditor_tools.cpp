@@ -669,11 +669,13 @@ void SectionEditor::updateCanvasFromInputs() {
         return;
     pushSlipSurfaceToCanvas();
     services_->showAnalysisOnCanvas();
-    if (!keepResultsOnRedraw_) {
+    // An action that has changed nothing (a dialog closed with OK as it opened) leaves the results.
+    const bool keepResults = keepResultsOnRedraw_ || document_->unchangedInStepGroup();
+    if (!keepResults) {
         canvas_->clearCriticalFsLabel();
         canvas_->setResultsHidden(false);
     }
-    if (!document_->loadingCase() && !keepResultsOnRedraw_) {
+    if (!document_->loadingCase() && !keepResults) {
         services_->clearResultRows();
         document_->clearOpenCaseResults();
     }

@@ -649,7 +649,8 @@ bool CasesPanel::renameCase(int index, const QString &text, QString *error) {
         return false;
     }
     const QString old = document_->cases()[std::size_t(index)].name;
-    if (name == old)
+    // The name as it stands (a file may give one with spaces at its ends) is no rename either.
+    if (name == old || text == old)
         return true;
     const std::vector<AnalysisCase> &cases = document_->cases();
     if (std::any_of(cases.begin(), cases.end(), [&name](const AnalysisCase &entry) { return entry.name == name; })) {

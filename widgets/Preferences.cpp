@@ -152,15 +152,20 @@ SlipStyle slipStylePreference() {
 }
 
 void setSlipStylePreference(const SlipStyle &style) {
+    setSlipLineColorPreference(style.lineColor);
     QSettings store = preferencesStore();
-    if (sameColour(style.lineColor, QColor(activeSoilPalette().slipColor)))
-        store.remove(kSlipLineColor);
-    else
-        store.setValue(kSlipLineColor, style.lineColor.name());
     store.setValue(kSlipHalo, style.halo);
     store.setValue(kSlipHatchColor, style.hatchColor.name());
     store.setValue(kSlipHatchPattern, style.hatchPattern);
     store.setValue(kSlipHatchOpacity, style.hatchOpacity);
+}
+
+void setSlipLineColorPreference(const QColor &colour) {
+    QSettings store = preferencesStore();
+    if (sameColour(colour, QColor(activeSoilPalette().slipColor)))
+        store.remove(kSlipLineColor);
+    else
+        store.setValue(kSlipLineColor, colour.name());
 }
 
 QString soilPalettePreference() {

@@ -64,6 +64,8 @@ SlipStyle slipStylePreference();
 // A line colour equal to the active palette's slip colour is removed from the store, so that the
 // line follows later palette changes.
 void setSlipStylePreference(const SlipStyle &style);
+// The line colour alone, by the same rule.
+void setSlipLineColorPreference(const QColor &colour);
 
 // The stored palette key as stored, "PASTEL" when absent.
 QString soilPalettePreference();

@@ -1,6 +1,7 @@
 #include "widgets/PreferencesDialog.h"
 
 #include "widgets/Fields.h"
+#include "widgets/PreciseSpinBox.h"
 #include "widgets/PreferenceKeys.h"
 
 #include <QCheckBox>
@@ -113,7 +114,6 @@ PreferencesDialog::PreferencesDialog(QWidget *parent) : QDialog(parent), opened_
     connect(cancel, &QPushButton::clicked, this, &PreferencesDialog::reject);
 
     resize(980, 600);
-    numbersAtOpening_ = numberFields();
 }
 
 PreferencesDialog::~PreferencesDialog() = default;
@@ -198,13 +198,11 @@ void PreferencesDialog::buildCriteriaGroup(QVBoxLayout *column) {
     grid->addWidget(new QLabel(tr("Limits"), this), 0, 0);
     auto *limits = new QHBoxLayout;
     for (int i = 0; i < 3; ++i) {
-        auto *spin = new QDoubleSpinBox(this);
+        // Two decimals shown, the stored limit held whole; one beyond the field's (written by
+        // another version) is shown as it is. OK does not write back another number.
+        PreciseSpinBox *spin = makePreciseSpin(kFsLimitMin, kFsLimitMax, kFsLimitMin, 2, 0.05);
+        spin->setParent(this);
         spin->setObjectName(QStringLiteral("fsLimit%1").arg(i + 1));
-        spin->setDecimals(2);
-        spin->setRange(0.01, 10.00);
-        spin->setSingleStep(0.05);
-        // A stored limit beyond the field's (written by another version) is shown as it is, so
-        // that OK does not write back another number.
         showValue(spin, criteria.limits[i]);
         limits->addWidget(spin);
         limitSpins_[i] = spin;
@@ -334,6 +332,7 @@ void PreferencesDialog::buildPaletteGroup(QVBoxLayout *column) {
             current = slot;
     }
     paletteCombo_->setCurrentIndex(current);
+    opened_->paletteIndexShown = current;
 
     paletteStrip_ = new QLabel(this);
     paletteStrip_->setObjectName(QStringLiteral("soilPaletteStrip"));
@@ -432,65 +431,45 @@ bool PreferencesDialog::criteriaFromFields(FsCriteria *out) {
 }
 
 void PreferencesDialog::storeFromFields(const FsCriteria &criteria) {
-    setFsCriteriaPreference(criteria);
-    setSoilPalettePreference(paletteCombo_->currentData().toString());
-    SlipStyle style;
-    style.lineColor = slipLineColor_;
-    style.halo = haloCheck_->isChecked();
-    style.hatchColor = slipHatchColor_;
-    style.hatchPattern = patternCombo_->currentIndex();
-    style.hatchOpacity = opacitySpin_->value();
-    setSlipStylePreference(style);
-
+    // Only what the user changed is written, key by key: a field left as it opened keeps its key as
+    // stored (absent, damaged and shown as its default, beyond the field's range, or finer than it
+    // shows), and Cancel after an Apply still puts back every key.
+    const Opened &o = *opened_;
     QSettings store = preferencesStore();
-    store.setValue(kSaveComputedFs, saveComputedCheck_->isChecked());
-    store.setValue(kFsDecimals, std::clamp(decimalsSpin_->value(), 2, 6));
-    store.setValue(kFsLabelSize, std::clamp(labelSizeSpin_->value(), 8, 48));
-    store.setValue(kFsPictureLabelSize, std::clamp(pictureLabelSizeSpin_->value(), 8, 48));
-    store.setValue(kFsLabelColor, fsLabelColor_.name());
-    store.setValue(kFsLabelMethod, methodCheck_->isChecked());
-    store.setValue(kFsLabelBackground, backgroundCheck_->isChecked());
-    keepUntouchedNumbers();
-}
-
-std::vector<std::pair<QString, double>> PreferencesDialog::numberFields() const {
-    std::vector<std::pair<QString, double>> fields = {
-        {kFsDecimals, decimalsSpin_->value()},
-        {kFsLabelSize, labelSizeSpin_->value()},
-        {kFsPictureLabelSize, pictureLabelSizeSpin_->value()},
-        {kSlipHatchPattern, patternCombo_->currentIndex()},
-        {kSlipHatchOpacity, opacitySpin_->value()},
+    const auto write = [&store](const QString &key, const QVariant &now, const QVariant &opened) {
+        if (now != opened)
+            store.setValue(key, now);
     };
-    for (int i = 0; i < 3; ++i)
-        fields.emplace_back(limitKey(i + 1), limitSpins_[std::size_t(i)]->value());
-    return fields;
-}
+    // The palette first: a slip line that follows the palette follows the one chosen here.
+    if (paletteCombo_->currentIndex() != o.paletteIndexShown)
+        setSoilPalettePreference(paletteCombo_->currentData().toString());
 
-void PreferencesDialog::keepUntouchedNumbers() {
-    // A number the user left as it was shown is put back as it was stored: a stored 9 decimals
-    // shown as 6, a damaged entry shown as its default, a limit of 1.555 shown as 1.56 are not
-    // turned into what the field showed. The three limits are one choice: a change of one writes
-    // all three. Cancel still puts back every key.
-    QSettings store = preferencesStore();
-    const std::vector<std::pair<QString, double>> now = numberFields();
-    bool limitsTouched = false;
-    for (std::size_t k = 0; k < now.size(); ++k)
-        limitsTouched = limitsTouched || (now[k].first.startsWith(limitKey(1).chopped(1)) &&
-                                          now[k].second != numbersAtOpening_[k].second);
-    for (std::size_t k = 0; k < now.size(); ++k) {
-        const QString &key = now[k].first;
-        const bool limit = key.startsWith(limitKey(1).chopped(1));
-        if ((limit && limitsTouched) || (!limit && now[k].second != numbersAtOpening_[k].second))
-            continue;
-        for (const auto &[storedKey, value] : opened_->stored) {
-            if (storedKey != key)
-                continue;
-            if (value.isValid())
-                store.setValue(key, value);
-            else
-                store.remove(key);
-        }
+    write(kSaveComputedFs, saveComputedCheck_->isChecked(), o.saveComputedFs);
+    write(kFsDecimals, decimalsSpin_->value(), o.fsDecimals);
+    write(kFsLabelSize, labelSizeSpin_->value(), o.fsLabelSize);
+    write(kFsPictureLabelSize, pictureLabelSizeSpin_->value(), o.fsPictureLabelSize);
+    write(kFsLabelColor, fsLabelColor_.name(), o.fsLabelColor.name());
+    write(kFsLabelMethod, methodCheck_->isChecked(), o.fsLabelMethod);
+    write(kFsLabelBackground, backgroundCheck_->isChecked(), o.fsLabelBackground);
+
+    // The three limits are one choice (one damaged entry leaves all three at their defaults), so a
+    // change of one writes all three.
+    if (criteria.limits != o.criteria.limits) {
+        for (int i = 0; i < 3; ++i)
+            store.setValue(limitKey(i + 1), criteria.limits[std::size_t(i)]);
     }
+    for (int band = 0; band < 4; ++band)
+        write(colourKey(band + 1), criteria.colours[std::size_t(band)].name(),
+              o.criteria.colours[std::size_t(band)].name());
+    write(kFsAllBlack, criteria.allBlack, o.criteria.allBlack);
+
+    const SlipStyle &was = o.slipStyle;
+    if (slipLineColor_.name() != was.lineColor.name())
+        setSlipLineColorPreference(slipLineColor_);
+    write(kSlipHalo, haloCheck_->isChecked(), was.halo);
+    write(kSlipHatchColor, slipHatchColor_.name(), was.hatchColor.name());
+    write(kSlipHatchPattern, patternCombo_->currentIndex(), was.hatchPattern);
+    write(kSlipHatchOpacity, opacitySpin_->value(), was.hatchOpacity);
 }
 
 bool PreferencesDialog::apply() {

@@ -22,9 +22,11 @@ class QVBoxLayout;
 
 namespace tarvelo {
 
-// The editor of the display preferences. Apply writes them all and emits applied(); OK writes
-// and closes; Cancel closes and, after an Apply, puts the store back as it was at opening.
-// Nothing is written while the user only edits fields.
+class PreciseSpinBox;
+
+// The editor of the display preferences. Apply writes those the user changed and emits applied();
+// OK writes them and closes; Cancel closes and, after an Apply, puts the store back as it was at
+// opening. Nothing is written while the user only edits fields, nor for a field left as it opened.
 class PreferencesDialog : public QDialog {
     Q_OBJECT
 
@@ -41,6 +43,8 @@ public:
         SlipStyle slipStyle;
         FsCriteria criteria;
         QString soilPaletteKey;
+        // The palette the combo showed (the default one for a key that names none).
+        int paletteIndexShown = 0;
         // Every key the dialog writes, as stored (an invalid value for a key that was absent),
         // so that Cancel can put the store back exactly.
         std::vector<std::pair<QString, QVariant>> stored;
@@ -72,15 +76,10 @@ private:
     void buildSlipGroup(QVBoxLayout *column);
     void buildPaletteGroup(QVBoxLayout *column);
     void restoreOpened();
-    // The number fields with the key each is stored to, and their values.
-    std::vector<std::pair<QString, double>> numberFields() const;
-    void keepUntouchedNumbers();
     void restoreCriteriaDefaults();
     void restoreSlipDefaults();
 
     std::shared_ptr<Opened> opened_;
-    // What the number fields showed at opening: a field left so leaves its stored entry alone.
-    std::vector<std::pair<QString, double>> numbersAtOpening_;
     bool applied_ = false;
     QPushButton *applyButton_ = nullptr;
     QSlider *opacitySlider_ = nullptr;
@@ -102,7 +101,7 @@ private:
     QPushButton *slipRestoreButton_ = nullptr;
     QColor slipLineColor_;
     QColor slipHatchColor_;
-    std::array<QDoubleSpinBox *, 3> limitSpins_{};
+    std::array<PreciseSpinBox *, 3> limitSpins_{};
     std::array<QPushButton *, 4> levelColourButtons_{};
     std::array<QLabel *, 4> levelLabels_{};
     std::array<QColor, 4> levelColours_;

@@ -577,8 +577,8 @@ void TestDxfImport::aCreatedSoilIsGivenRememberedAndOfferedNextTime() {
     QVERIFY(clay.colour.isEmpty());
     QCOMPARE(tarvelo::regionMaterialId(s.state(), 0), 2);
     QCOMPARE(s.state().regions[0].c, 0.0);
-    QCOMPARE(s.undoSteps(),
-             (QStringList{QStringLiteral("Import DXF"), QStringLiteral("Import DXF: soils from drawing layers")}));
+    // The import and the soils its layers gave are one step.
+    QCOMPARE(s.undoSteps(), QStringList{QStringLiteral("Import DXF")});
     const QStringList notes = s.notesWindow()->notes();
     QVERIFY(notes.contains(QStringLiteral(
         "1 soil(s) were created from drawing layer names, with PLACEHOLDER strengths (18 kN/m3, c = 0, phi = 25). "
@@ -590,11 +590,13 @@ void TestDxfImport::aCreatedSoilIsGivenRememberedAndOfferedNextTime() {
     QCOMPARE(settings.value(QStringLiteral("dxfLayerMaterials/CLAY")).toString(), QStringLiteral("CLAY"));
     QVERIFY(settings.value(QStringLiteral("dxfLayerMaterialsMoved")).toBool());
 
-    // Undo takes back the soils step alone.
+    // Undo takes back the import with its soils: never the regions without the soils they were given.
+    const std::string imported = s.document.projectToJsonString();
     s.undo.undo();
-    QCOMPARE(s.state().materials.size(), std::size_t(1));
-    QCOMPARE(tarvelo::regionMaterialId(s.state(), 0), 1);
+    QVERIFY(s.state().materials.empty());
+    QVERIFY(s.state().regions.empty());
     s.undo.redo();
+    QVERIFY(s.document.projectToJsonString() == imported);
 
     // The next drawing offers the soil of that name.
     answers.expect(kImportTitle, options(0.05));

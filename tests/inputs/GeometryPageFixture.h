@@ -6,6 +6,7 @@
 #include "inputs/CoordinateTables.h"
 #include "inputs/GeometryPage.h"
 
+#include <QColor>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -44,6 +45,7 @@ public:
     void refreshRegionMaterialCombos() override { ++comboRefreshes; }
     void assignRegionMaterial(int row, int reference) override { assignments.push_back({row, reference}); }
     void onAddMaterial() override { ++materialsAdded; }
+    void setMaterialColour(int row, const QColor &colour) override { colours.push_back({row, colour}); }
     void commitEdit(tarvelo::ProjectDocument::Parts parts, const QString &stepName) override {
         document_.notifyChanged(parts);
         document_.pushSnapshotIfChanged(stepName);
@@ -69,6 +71,7 @@ public:
     int comboRefreshes = 0;
     std::vector<std::pair<int, int>> assignments; // (row, reference)
     int materialsAdded = 0;
+    std::vector<std::pair<int, QColor>> colours; // (library row, colour)
     int redrawsKeepingResults = 0;
     int drawingModesCancelled = 0;
     QStringList drawingCalls;

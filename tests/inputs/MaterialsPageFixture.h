@@ -31,6 +31,10 @@ public:
         if (materials)
             materials->onAddMaterial();
     }
+    void setMaterialColour(int row, const QColor &colour) override {
+        if (materials)
+            materials->setMaterialColor(row, colour);
+    }
 
     tarvelo::MaterialsPage *materials = nullptr;
 };

@@ -790,7 +790,7 @@ void TestGeometryPage::soilDialogCustom() {
     apply(18.001, 31.5);
     QCOMPARE(f.document.state().regions[0].unit_weight, 18.001);
     QCOMPARE(f.document.state().regions[0].phi_deg, 31.5);
-    QCOMPARE(f.undoStack.count(), steps + 2); // one step per changed cell
+    QCOMPARE(f.undoStack.count(), steps + 1); // the dialog's answer is one step, whatever cells it changed
     QCOMPARE(f.undoStack.text(steps), QStringLiteral("Edit Region"));
 }
 

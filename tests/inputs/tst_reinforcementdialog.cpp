@@ -374,7 +374,8 @@ void TestReinforcementDialog::unusedFieldsAreGreyedWithTheirReason() {
 
 // A mode the dialog has no page for opens on Direct, and a reduction factor of 0 (read as 1 by
 // the analysis) shows as 1. A number beyond a field's limits (a file of another program) is shown
-// and given back as it is, never as the limit.
+// as it is. Both come back as stored unless the user changes the field: OK on what was opened
+// writes nothing else.
 void TestReinforcementDialog::loadingMendsWhatCannotBeShown() {
     Reinforcement odd = element(0, 9);
     odd.shear_reduction = 0.0;
@@ -382,10 +383,16 @@ void TestReinforcementDialog::loadingMendsWhatCannotBeShown() {
     ReinforcementDialog dialog(odd);
     QCOMPARE(modeControl(dialog)->currentIndex(), 0);
     QCOMPARE(named(dialog, "reinfShearReduction")->value(), 1.0);
-    const Reinforcement back = dialog.element();
+    QCOMPARE(field(dialog, 0, QStringLiteral("T (kN/m)"))->value(), -5.0);
+    Reinforcement back = dialog.element();
     QCOMPARE(back.capacity_mode, 0);
-    QCOMPARE(back.shear_reduction, 1.0);
+    QCOMPARE(back.shear_reduction, 0.0);
     QCOMPARE(back.capacity, -5.0);
+    named(dialog, "reinfShearReduction")->setValue(1.25);
+    field(dialog, 0, QStringLiteral("T (kN/m)"))->setValue(30.0);
+    back = dialog.element();
+    QCOMPARE(back.shear_reduction, 1.25);
+    QCOMPARE(back.capacity, 30.0);
 }
 
 void TestReinforcementDialog::nonFiniteTextIsRefused_data() {

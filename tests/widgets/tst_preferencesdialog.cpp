@@ -347,28 +347,28 @@ void TestPreferencesDialog::untouchedNumbersKeepTheirEntries_data() {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QVariant>("stored");
     QTest::addColumn<QString>("field");
-    QTest::addColumn<double>("shown");
-    QTest::newRow("decimals beyond the field") << "display/fsDecimals" << QVariant(9) << "fsDecimalsSpin" << 6.0;
-    QTest::newRow("damaged decimals") << "display/fsDecimals" << QVariant("many") << "fsDecimalsSpin" << 3.0;
-    QTest::newRow("label size with a unit") << "display/fsLabelSize" << QVariant("30pt") << "fsLabelSizeSpin" << 18.0;
-    QTest::newRow("damaged opacity") << "display/slipHatchOpacity" << QVariant("x") << "slipOpacitySpin" << 43.0;
-    QTest::newRow("limit finer than the field") << "display/fsLimit1" << QVariant(1.5549) << "fsLimit1" << 1.55;
-    QTest::newRow("damaged limit") << "display/fsLimit3" << QVariant("low") << "fsLimit3" << 1.0;
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("decimals beyond the field") << "display/fsDecimals" << QVariant(9) << "fsDecimalsSpin" << "6";
+    QTest::newRow("damaged decimals") << "display/fsDecimals" << QVariant("many") << "fsDecimalsSpin" << "3";
+    QTest::newRow("label size with a unit") << "display/fsLabelSize" << QVariant("30pt") << "fsLabelSizeSpin"
+                                            << "18 pt";
+    QTest::newRow("damaged opacity") << "display/slipHatchOpacity" << QVariant("x") << "slipOpacitySpin" << "43 %";
+    QTest::newRow("limit finer than the field") << "display/fsLimit1" << QVariant(1.5549) << "fsLimit1" << "1.55";
+    QTest::newRow("damaged limit") << "display/fsLimit3" << QVariant("low") << "fsLimit3" << "1.00";
 }
 
 void TestPreferencesDialog::untouchedNumbersKeepTheirEntries() {
     QFETCH(QString, key);
     QFETCH(QVariant, stored);
     QFETCH(QString, field);
-    QFETCH(double, shown);
+    QFETCH(QString, shown);
     tarvelo::preferencesStore().setValue(key, stored);
     PreferencesDialog d;
     d.show();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
     auto *box = d.findChild<QAbstractSpinBox *>(field);
     QVERIFY(box);
-    const auto *whole = qobject_cast<QSpinBox *>(box);
-    QCOMPARE(whole ? double(whole->value()) : qobject_cast<QDoubleSpinBox *>(box)->value(), shown);
+    QCOMPARE(box->text(), shown);
     choosePalette(d, "VIVID");
     child<QCheckBox>(d, "fsLabelMethodCheck")->setChecked(false);
     QTest::mouseClick(child<QPushButton>(d, "preferencesOk"), Qt::LeftButton);
