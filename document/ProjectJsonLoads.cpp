@@ -13,8 +13,6 @@ namespace {
 // rounds, so that the record and the field never differ.
 double coefficient(const Reader &seismic, const char *key, QStringList &changes) {
     const double value = seismic.numberOr(key, 0.0, key);
-    if (std::isnan(value))
-        seismic.fault(key);
     const double held = QString::number(std::clamp(value, -1.0, 1.0), 'f', 3).toDouble();
     // Noted as a range would note it: the field holds no other value.
     return intoRange(value, held, held, key, changes);
