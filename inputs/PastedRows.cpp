@@ -1,7 +1,8 @@
 #include "inputs/PastedRows.h"
 
+#include "engine/number_text.h"
+
 #include <QCoreApplication>
-#include <QLocale>
 #include <QStringList>
 
 #include <cmath>
@@ -9,11 +10,9 @@
 namespace tarvelo {
 
 std::optional<double> finiteNumber(const QString &text) {
-    bool ok = false;
-    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    const QByteArray utf8 = text.trimmed().toUtf8();
+    return slope_stability::read_number(std::string_view(utf8.constData(), std::size_t(utf8.size())),
+                                        slope_stability::DecimalMark::point_or_comma);
 }
 
 std::optional<double> coordinateNumber(const QString &text) {
@@ -43,10 +42,15 @@ bool moreFilledLinesThan(const QString &text, int limit) {
 }
 
 // The fields of a trimmed line in turn: runs of tabs, commas, semicolons and ASCII white space
-// separate them (the white space of "\\s" in a regular expression without Unicode classes).
+// separate them (the white space of "\\s" in a regular expression without Unicode classes). A line
+// that holds a tab or a semicolon is a spreadsheet's or a semicolon CSV's: there a comma is the
+// decimal comma of its numbers ("75,5<TAB>2,5" is 75.5 and 2.5), not a separator.
 class FieldReader {
 public:
-    explicit FieldReader(QStringView line) : line_(line) { skipSeparators(); }
+    explicit FieldReader(QStringView line)
+        : line_(line), commaSeparates_(!line.contains(QLatin1Char('\t')) && !line.contains(QLatin1Char(';'))) {
+        skipSeparators();
+    }
 
     bool atEnd() const { return at_ >= line_.size(); }
     QStringView next() {
@@ -59,7 +63,7 @@ public:
     }
 
 private:
-    static bool isSeparator(QChar c) {
+    bool isSeparator(QChar c) const {
         switch (c.unicode()) {
         case '\t':
         case '\n':
@@ -67,9 +71,10 @@ private:
         case '\f':
         case '\r':
         case ' ':
-        case ',':
         case ';':
             return true;
+        case ',':
+            return commaSeparates_;
         default:
             return false;
         }
@@ -80,6 +85,7 @@ private:
     }
 
     QStringView line_;
+    bool commaSeparates_;
     qsizetype at_ = 0;
 };
 
@@ -124,11 +130,8 @@ ParsedRows parseRows(const QString &text, int columns) {
             continue;
         }
         bool extraNumber = false;
-        while (!extraNumber && !fields.atEnd()) {
-            bool ok = false;
-            QLocale::c().toDouble(fields.next(), &ok);
-            extraNumber = ok;
-        }
+        while (!extraNumber && !fields.atEnd())
+            extraNumber = finiteNumber(fields.next().toString()).has_value();
         if (extraNumber)
             parsed.rowsWithExtraNumbers.push_back(parsed.rows.size());
         parsed.rows.push_back(std::move(row));
@@ -137,11 +140,9 @@ ParsedRows parseRows(const QString &text, int columns) {
 }
 
 bool sameNumber(const QString &a, const QString &b) {
-    bool okA = false;
-    bool okB = false;
-    const double x = QLocale::c().toDouble(a.trimmed(), &okA);
-    const double y = QLocale::c().toDouble(b.trimmed(), &okB);
-    return okA && okB && x == y;
+    const std::optional<double> x = finiteNumber(a);
+    const std::optional<double> y = finiteNumber(b);
+    return x && y && *x == *y;
 }
 
 } // namespace tarvelo

@@ -23,7 +23,7 @@ inline constexpr int kMaxPastedRows = 100000;
 struct ParsedRows {
     std::vector<std::vector<double>> rows;                // each exactly `columns` numbers, in text order
     std::vector<std::pair<int, QString>> unreadableLines; // (line number from 1, the line as it stood)
-    // The rows (indices into rows) whose line held more numbers than the table takes: "75,5<TAB>2,5"
+    // The rows (indices into rows) whose line held more numbers than the table takes: "75,5 2,5"
     // with decimal commas reads as the row 75, 5 followed by 2 and 5, which must not pass unseen.
     std::vector<std::size_t> rowsWithExtraNumbers;
     // Why nothing was read, when the text has more than kMaxPastedRows lines that are not blank;
@@ -32,15 +32,18 @@ struct ParsedRows {
 };
 
 // Splits text into rows of `columns` numbers: fields are separated by tabs, commas, semicolons
-// and white space; a line with too few fields or a field that is not a coordinate (see
-// coordinateNumber) is unreadable; empty lines are skipped. A text of more than kMaxPastedRows
+// and white space, except that in a line holding a tab or a semicolon a comma is a decimal comma;
+// a line with too few fields or a field that is not a coordinate (see coordinateNumber) is
+// unreadable; empty lines are skipped. A text of more than kMaxPastedRows
 // lines that are not blank gives no rows and a refusal.
 ParsedRows parseRows(const QString &text, int columns);
 
-// True when both texts read as numbers (C locale) and the numbers are equal: 25 and 25.00 are.
+// True when both texts read as numbers (finiteNumber) and the numbers are equal: 25 and 25.00 are.
 bool sameNumber(const QString &a, const QString &b);
 
-// A typed cell number: read in the C locale and finite; nothing otherwise.
+// A typed cell number: the whole text, trimmed, is one finite number, with a decimal point or a
+// decimal comma ("3,5" is 3.5) and no digit grouping ("1,234.5" and "20abc" are no number, never
+// 1234.5 or 20); nothing otherwise.
 std::optional<double> finiteNumber(const QString &text);
 
 // A typed or pasted coordinate: a finite number within kCoordinateLimit either way; nothing otherwise.

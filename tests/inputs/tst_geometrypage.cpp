@@ -51,6 +51,8 @@ private Q_SLOTS:
     void formSameNumberRecordsNothing();
     void pasteIntoPoints();
     void pasteMarksRowsWithMoreNumbers();
+    void pastedNumbersAreTakenWhole_data();
+    void pastedNumbersAreTakenWhole();
     void pasteRowCap_data();
     void pasteRowCap();
     void copyPoints();
@@ -520,12 +522,12 @@ void TestGeometryPage::pasteRowCap() {
     QCOMPARE(f.undoStack.count(), steps + (pasted > 0 ? 1 : 0));
 }
 
-// "75,5<TAB>2,5" with decimal commas reads as 75, 5 with two numbers to spare: the preview marks
-// such a row, says why, and pastes it only when ticked.
+// "75,5 2,5" with decimal commas between blanks reads as 75, 5 with two numbers to spare: the
+// preview marks such a row, says why, and pastes it only when ticked.
 void TestGeometryPage::pasteMarksRowsWithMoreNumbers() {
     PageFixture f;
     const tarvelo::CoordinateTables::XYTable points = f.tables.tables().front();
-    QApplication::clipboard()->setText(QStringLiteral("75,5\t2,5\n1 2\n3;4;x\n"));
+    QApplication::clipboard()->setText(QStringLiteral("75,5 2,5\n1 2\n3;4;x\n"));
     QString note;
     QString tip;
     QVariant checks[3];
@@ -556,7 +558,7 @@ void TestGeometryPage::pasteMarksRowsWithMoreNumbers() {
     QCOMPARE(f.services.status, QStringLiteral("2 row(s) pasted into Points."));
 
     // Only marked rows: nothing to paste until one is ticked, then that row goes in as shown.
-    QApplication::clipboard()->setText(QStringLiteral("75,5\t2,5\n"));
+    QApplication::clipboard()->setText(QStringLiteral("75,5 2,5\n"));
     bool okBefore = true;
     bool okAfter = false;
     QTimer::singleShot(0, this, [&] {
@@ -575,6 +577,50 @@ void TestGeometryPage::pasteMarksRowsWithMoreNumbers() {
     QCOMPARE(f.document.state().points.size(), std::size_t(3));
     QCOMPARE(f.document.state().points[2].x, 75.0);
     QCOMPARE(f.document.state().points[2].y, 5.0);
+}
+
+// Ctrl+V in the Points table: each number of a row is the whole of its field, with a spreadsheet's
+// decimal comma read as the decimal point; a field read in part makes its line unreadable.
+void TestGeometryPage::pastedNumbersAreTakenWhole_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("points"); // the points added, "x y" joined by |
+    QTest::addColumn<int>("unreadable");
+    QTest::newRow("spreadsheet decimal commas") << "75,5\t2,5\n-1,25\t0"
+                                                << "75.5 2.5|-1.25 0" << 0;
+    QTest::newRow("semicolon CSV with decimal commas") << "75,5;2,5\n3;4"
+                                                       << "75.5 2.5|3 4" << 0;
+    QTest::newRow("decimal points") << "1.5,2.5\n3.5 4.5"
+                                    << "1.5 2.5|3.5 4.5" << 0;
+    QTest::newRow("run-on text") << "20abc\t3\n4\t5"
+                                 << "4 5" << 1;
+    QTest::newRow("digit grouping") << "1,234.5\t2\n6\t7"
+                                    << "6 7" << 1;
+    QTest::newRow("not finite") << "nan\t1\n1e400\t2\n-inf;3\n8 9"
+                                << "8 9" << 3;
+}
+
+void TestGeometryPage::pastedNumbersAreTakenWhole() {
+    QFETCH(QString, text);
+    QFETCH(QString, points);
+    QFETCH(int, unreadable);
+    PageFixture f;
+    QApplication::clipboard()->setText(text);
+    QString summary;
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        summary = dialog->findChild<QLabel *>(QStringLiteral("pasteSummary"))->text();
+        dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    });
+    QTest::keyClick(f.tables.tables().front().table, Qt::Key_V, Qt::ControlModifier);
+    QStringList got;
+    for (const slope_stability::RegionPoint &p : f.document.state().points)
+        got << QString::number(p.x, 'g', 10) + QLatin1Char(' ') + QString::number(p.y, 'g', 10);
+    QCOMPARE(got.join(QLatin1Char('|')), points);
+    QCOMPARE(summary.contains(QStringLiteral("could not be read")), unreadable > 0);
+    if (unreadable > 0)
+        QVERIFY2(summary.contains(QStringLiteral("%1 line(s) could not be read").arg(unreadable)), qPrintable(summary));
 }
 
 void TestGeometryPage::copyPoints() {

@@ -317,7 +317,9 @@ void TestLoadsPage::typingACell_data() {
     QTest::newRow("end") << 1 << "1e3" << Loads{{2, 1000, 10}} << "1e3" << QString();
     QTest::newRow("letters") << 2 << "ten" << before << "10.000" << notANumber;
     QTest::newRow("empty") << 2 << "" << before << "10.000" << notANumber;
-    QTest::newRow("decimal comma") << 0 << "2,5" << before << "2.000" << notANumber;
+    QTest::newRow("decimal comma") << 0 << "2,5" << Loads{{2.5, 8, 10}} << "2,5" << QString();
+    QTest::newRow("grouped") << 0 << "1,234.5" << before << "2.000" << notANumber;
+    QTest::newRow("run-on text") << 2 << "20abc" << before << "10.000" << notANumber;
     QTest::newRow("nan") << 2 << "nan" << before << "10.000" << notANumber;
     QTest::newRow("inf") << 0 << "inf" << before << "2.000" << notANumber;
     QTest::newRow("-inf") << 1 << "-inf" << before << "8.000" << notANumber;

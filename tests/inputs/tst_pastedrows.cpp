@@ -29,15 +29,24 @@ void TestPastedRows::parseRows_data() {
     QTest::newRow("header line left out") << "x;y\n1,2" << 2 << "1 2"
                                           << "1"
                                           << "";
-    QTest::newRow("comma always separates") << "1,5;2" << 2 << "1 5"
-                                            << ""
-                                            << "0";
-    QTest::newRow("decimal commas give numbers to spare") << "75,5\t2,5\n1\t2" << 2 << "75 5|1 2"
-                                                          << ""
-                                                          << "0";
-    QTest::newRow("a word to spare is no number") << "1 2 left\n3 4 nan" << 2 << "1 2|3 4"
+    QTest::newRow("comma separates in a line without tabs and semicolons") << "1,5 2" << 2 << "1 5"
+                                                                           << ""
+                                                                           << "0";
+    QTest::newRow("decimal commas between tabs") << "75,5\t2,5\n1\t2" << 2 << "75.5 2.5|1 2"
+                                                 << ""
+                                                 << "";
+    QTest::newRow("decimal commas between semicolons") << "75,5;2,5\n-0,25; 3" << 2 << "75.5 2.5|-0.25 3"
+                                                       << ""
+                                                       << "";
+    QTest::newRow("decimal commas between spaces give numbers to spare") << "75,5 2,5\n1 2" << 2 << "75 5|1 2"
+                                                                         << ""
+                                                                         << "0";
+    QTest::newRow("grouped or run-on numbers are unreadable") << "1,234.5\t2\n20abc\t3\n3.5.1;4\n5\t6" << 2 << "5 6"
+                                                              << "1 2 3"
+                                                              << "";
+    QTest::newRow("a word to spare is no number") << "1 2 left\n3 4 nan\n5 6 7" << 2 << "1 2|3 4|5 6"
                                                   << ""
-                                                  << "1";
+                                                  << "2";
     QTest::newRow("non-finite refused") << "inf 1\n2 nan\n-inf 3\n4 5" << 2 << "4 5"
                                         << "1 2 3"
                                         << "";
@@ -79,25 +88,39 @@ void TestPastedRows::parseRows() {
     QCOMPARE(gotExtra.join(QLatin1Char(' ')), extra);
 }
 
+// A typed cell is one number, whole: a decimal comma is its decimal mark, and no grouping, word or
+// run-on text is read in part.
 void TestPastedRows::numbers_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("finite");
     QTest::addColumn<bool>("coordinate");
-    QTest::newRow("plain") << " 2.5 " << true << true;
-    QTest::newRow("decimal comma") << "2,5" << false << false;
-    QTest::newRow("nan") << "nan" << false << false;
-    QTest::newRow("at the bound") << "-1e7" << true << true;
-    QTest::newRow("beyond the bound") << "10000000.001" << true << false;
-    QTest::newRow("largest double") << "1.7976931348623157e308" << true << false;
-    QTest::newRow("overflow") << "1e309" << false << false;
+    QTest::addColumn<double>("value");
+    QTest::newRow("plain") << " 2.5 " << true << true << 2.5;
+    QTest::newRow("decimal comma") << "2,5" << true << true << 2.5;
+    QTest::newRow("decimal comma, not a group") << "1,234" << true << true << 1.234;
+    QTest::newRow("grouped") << "1,234.5" << false << false << 0.0;
+    QTest::newRow("grouped twice") << "1,234,567" << false << false << 0.0;
+    QTest::newRow("run-on text") << "20abc" << false << false << 0.0;
+    QTest::newRow("two points") << "3.5.1" << false << false << 0.0;
+    QTest::newRow("inner blank") << "1 234" << false << false << 0.0;
+    QTest::newRow("empty") << "" << false << false << 0.0;
+    QTest::newRow("nan") << "nan" << false << false << 0.0;
+    QTest::newRow("infinity") << "-inf" << false << false << 0.0;
+    QTest::newRow("at the bound") << "-1e7" << true << true << -1e7;
+    QTest::newRow("beyond the bound") << "10000000.001" << true << false << 10000000.001;
+    QTest::newRow("largest double") << "1.7976931348623157e308" << true << false << 1.7976931348623157e308;
+    QTest::newRow("overflow") << "1e309" << false << false << 0.0;
 }
 
 void TestPastedRows::numbers() {
     QFETCH(QString, text);
     QFETCH(bool, finite);
     QFETCH(bool, coordinate);
+    QFETCH(double, value);
     QCOMPARE(tarvelo::finiteNumber(text).has_value(), finite);
     QCOMPARE(tarvelo::coordinateNumber(text).has_value(), coordinate);
+    if (finite)
+        QCOMPARE(*tarvelo::finiteNumber(text), value);
     QVERIFY(tarvelo::sameNumber(QStringLiteral("25"), QStringLiteral(" 25.00")));
     QVERIFY(!tarvelo::sameNumber(QStringLiteral("x"), QStringLiteral("x")));
 }
