@@ -1,6 +1,7 @@
 #include "import/BackgroundImageDialog.h"
 
 #include "import/BackgroundImage.h"
+#include "inputs/PastedRows.h"
 #include "widgets/PlainToolTip.h"
 
 #include <QCheckBox>
@@ -19,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <optional>
 
 namespace tarvelo {
 
@@ -36,16 +38,7 @@ QString coordinateText(const std::optional<double> &value) {
     return value ? QString::number(*value, 'f', 3) : QString();
 }
 
-// The locale-independent form: a decimal point, no group separators, and only finite numbers.
-std::optional<double> numberIn(const QTableWidgetItem *item) {
-    if (!item)
-        return std::nullopt;
-    bool ok = false;
-    const double value = item->text().trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
+const char *const kColumnTitles[] = {"#", "u (px)", "v (px)", "x (m)", "y (m)", "Residual (m)"};
 
 } // namespace
 
@@ -102,9 +95,10 @@ BackgroundImageDialog::BackgroundImageDialog(QWidget *parent) : QDialog(parent) 
                                               "exactly; only a third point shows the wrong one."));
     pointsTable = new QTableWidget(0, ColumnCount, this);
     pointsTable->setObjectName(QStringLiteral("backgroundPointsTable"));
-    pointsTable->setHorizontalHeaderLabels({QStringLiteral("#"), QStringLiteral("u (px)"), QStringLiteral("v (px)"),
-                                            QStringLiteral("x (m)"), QStringLiteral("y (m)"),
-                                            QStringLiteral("Residual (m)")});
+    QStringList titles;
+    for (const char *title : kColumnTitles)
+        titles << QString::fromLatin1(title);
+    pointsTable->setHorizontalHeaderLabels(titles);
     pointsTable->verticalHeader()->hide();
     pointsTable->horizontalHeader()->setStretchLastSection(true);
     pointsTable->setMinimumHeight(140);
@@ -116,6 +110,12 @@ BackgroundImageDialog::BackgroundImageDialog(QWidget *parent) : QDialog(parent) 
     fitButton = new QPushButton(QStringLiteral("Fit"), this);
     fitButton->setObjectName(QStringLiteral("backgroundFit"));
     fitButton->setToolTip(QStringLiteral("Place the drawing by the points: two fix it, three or more check it."));
+    typedValueLabel = new QLabel(this);
+    typedValueLabel->setObjectName(QStringLiteral("backgroundTypedValue"));
+    typedValueLabel->setTextFormat(Qt::PlainText); // quotes what was typed
+    typedValueLabel->setStyleSheet(QStringLiteral("color: #b00020;"));
+    typedValueLabel->setWordWrap(true);
+    typedValueLabel->hide();
     fitSummaryLabel = new QLabel(this);
     fitSummaryLabel->setObjectName(QStringLiteral("backgroundFitSummary"));
     fitSummaryLabel->setTextFormat(Qt::PlainText);
@@ -151,6 +151,7 @@ BackgroundImageDialog::BackgroundImageDialog(QWidget *parent) : QDialog(parent) 
     form->addRow(QStringLiteral("Direction"), directionCombo);
     layout->addLayout(form);
     layout->addWidget(pointsTable, 1);
+    layout->addWidget(typedValueLabel);
     auto *pointButtons = new QHBoxLayout;
     pointButtons->addWidget(pickButton);
     pointButtons->addWidget(deleteButton);
@@ -258,6 +259,8 @@ void BackgroundImageDialog::setState(const BackgroundImageState &state, int page
         fileLabel->setToolTip(plainToolTip(state_.file));
         messageLabel->setText(message);
         messageLabel->setVisible(!message.isEmpty());
+        typedValueLabel->clear();
+        typedValueLabel->hide();
         const bool pdf = !state_.file.isEmpty() && isPdfFile(state_.file);
         pageSpin->setRange(1, std::max(1, pageCount));
         pageSpin->setValue(state_.page + 1);
@@ -312,22 +315,51 @@ void BackgroundImageDialog::readTable() {
         const QTableWidgetItem *item = pointsTable->item(row, column);
         return item && item->text() == written;
     };
+    QStringList refused;
+    // A typed text that is no number leaves the value as it was, shown again in its cell, and says
+    // so: never a point moved to a number read in part, nor a coordinate dropped unseen.
+    const auto take = [&](int row, int column, std::optional<double> &value, bool emptyIsMissing) {
+        QTableWidgetItem *item = pointsTable->item(row, column);
+        const QString typed = item ? item->text().trimmed() : QString();
+        if (typed.isEmpty() && emptyIsMissing) {
+            value.reset();
+            return;
+        }
+        if (const std::optional<double> number = finiteNumber(typed)) {
+            value = number;
+            return;
+        }
+        const int decimals = column == XColumn || column == YColumn ? 3 : 1;
+        const QString kept = value ? QString::number(*value, 'f', decimals) : QString();
+        refused << QStringLiteral("Point %1, %2: \"%3\" is not a number; it stays %4.")
+                       .arg(row + 1)
+                       .arg(QString::fromLatin1(kColumnTitles[column]), typed,
+                            value ? kept : QStringLiteral("not given"));
+        if (item) {
+            const QScopedValueRollback guard(updating, true);
+            item->setText(kept);
+        }
+    };
     const int rows = std::min(pointsTable->rowCount(), int(state_.points.size()));
     for (int row = 0; row < rows; ++row) {
         BackgroundRefPoint &p = state_.points[std::size_t(row)];
         if (!shows(row, UColumn, QString::number(p.u, 'f', 1))) {
-            if (const auto u = numberIn(pointsTable->item(row, UColumn)))
-                p.u = *u;
+            std::optional<double> u = p.u;
+            take(row, UColumn, u, false);
+            p.u = *u;
         }
         if (!shows(row, VColumn, QString::number(p.v, 'f', 1))) {
-            if (const auto v = numberIn(pointsTable->item(row, VColumn)))
-                p.v = *v;
+            std::optional<double> v = p.v;
+            take(row, VColumn, v, false);
+            p.v = *v;
         }
         if (!p.x || !shows(row, XColumn, coordinateText(p.x)))
-            p.x = numberIn(pointsTable->item(row, XColumn));
+            take(row, XColumn, p.x, true);
         if (!p.y || !shows(row, YColumn, coordinateText(p.y)))
-            p.y = numberIn(pointsTable->item(row, YColumn));
+            take(row, YColumn, p.y, true);
     }
+    typedValueLabel->setText(refused.join(QLatin1Char('\n')));
+    typedValueLabel->setVisible(!refused.isEmpty());
 }
 
 BackgroundFit BackgroundImageDialog::refreshFit() {

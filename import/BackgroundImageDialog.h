@@ -71,6 +71,7 @@ private:
     QPushButton *pickButton = nullptr;
     QPushButton *deleteButton = nullptr;
     QPushButton *fitButton = nullptr;
+    QLabel *typedValueLabel = nullptr; // why a typed cell was not taken
     QLabel *fitSummaryLabel = nullptr;
 };
 

@@ -1,5 +1,7 @@
 #include "import/SketchImportDialog.h"
 
+#include "inputs/PastedRows.h"
+
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -27,20 +29,10 @@ QString s(const char *text) {
     return QString::fromUtf8(text);
 }
 
-// Numbers are typed with a decimal point whatever the user's locale. Group separators are refused:
-// "2,500" meant as 2.5 must not be read as 2500.
-QLocale numberLocale() {
-    QLocale locale = QLocale::c();
-    locale.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
-    return locale;
-}
-
+// A number is the whole text, with a decimal point or a decimal comma whatever the user's locale,
+// and never grouped: "2,500" is 2.5, never 2500, and "20abc" is no number, never 20.
 std::optional<double> parseNumber(const QString &text) {
-    bool ok = false;
-    const double value = numberLocale().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return tarvelo::finiteNumber(text);
 }
 
 std::optional<double> number(const QTableWidget *table, int row, int column) {
@@ -243,6 +235,13 @@ SketchImportDialog::SketchImportDialog(QWidget *parent) : QDialog(parent) {
         connectInputTable(table);
     connect(datum_, &QDoubleSpinBox::valueChanged, this, [this] { rebuild(); });
     connect(fillButton_, &QPushButton::clicked, this, &SketchImportDialog::fillFromDimensions);
+    // A refused dimension stands until the text it refused changes.
+    connect(horizontalDims_, &QLineEdit::textEdited, this, [this] {
+        if (dimensionsProblem_.isEmpty())
+            return;
+        dimensionsProblem_.clear();
+        rebuild();
+    });
     connect(addOwn, &QPushButton::clicked, this, &SketchImportDialog::addAssumption);
     connect(assumptionTable_, &QTableWidget::itemChanged, this, &SketchImportDialog::onAssumptionItemChanged);
     connect(assumptionTable_->horizontalHeader(), &QHeaderView::sectionResized, assumptionTable_,
@@ -267,6 +266,29 @@ void SketchImportDialog::connectInputTable(QTableWidget *table) {
 
 void SketchImportDialog::setSourceName(const QString &name) {
     sourceName_->setText(name);
+}
+
+QStringList SketchImportDialog::unreadableCells() const {
+    QStringList sentences;
+    const auto scan = [&](const QTableWidget *table, const QString &name, std::initializer_list<int> columns) {
+        for (int row = 0; row < table->rowCount(); ++row) {
+            for (int column : columns) {
+                const QString typed = text(table, row, column);
+                if (typed.isEmpty() || parseNumber(typed))
+                    continue;
+                const QTableWidgetItem *header = table->horizontalHeaderItem(column);
+                sentences << s("%1, row %2, %3: \"%4\" is not a number.")
+                                 .arg(name)
+                                 .arg(row + 1)
+                                 .arg(header ? header->text() : QString::number(column + 1), typed);
+            }
+        }
+    };
+    scan(surfaceTable_, s("Ground surface"), {0, 1});
+    scan(layerTable_, s("Soil layers"), {1, 2, 3, 4});
+    scan(surchargeTable_, s("Surcharges"), {0, 1, 2});
+    scan(waterTable_, s("Water levels"), {1});
+    return sentences;
 }
 
 slope_stability::SketchModel SketchImportDialog::model() const {
@@ -324,13 +346,24 @@ void SketchImportDialog::fillFromDimensions() {
     std::vector<double> lengths;
     const QStringList parts =
         horizontalDims_->text().split(QRegularExpression(QStringLiteral("[,;\\s]+")), Qt::SkipEmptyParts);
+    // A part that is no length fills nothing: dropped, it would shift every later dimension to
+    // the place of the one before.
     for (const QString &part : parts) {
         const std::optional<double> value = parseNumber(part);
-        if (value && *value > 0.0)
-            lengths.push_back(*value);
+        if (!value || !(*value > 0.0)) {
+            dimensionsProblem_ = s("Horizontal dimensions: \"%1\" is not a length (a number above 0); the table "
+                                   "was not filled.")
+                                     .arg(part);
+            rebuild();
+            return;
+        }
+        lengths.push_back(*value);
     }
-    if (lengths.empty())
+    dimensionsProblem_.clear();
+    if (lengths.empty()) {
+        rebuild();
         return;
+    }
 
     std::vector<slope_stability::SketchAssumption> made;
     const std::vector<slope_stability::SketchSurfaceSegment> runs =
@@ -508,7 +541,12 @@ void SketchImportDialog::rebuild() {
     preview_->setPlainText(lines.join(QLatin1Char('\n')));
 
     blockingMessage_.clear();
-    if (sketch.surface.empty()) {
+    const QStringList unreadable = unreadableCells();
+    if (!dimensionsProblem_.isEmpty()) {
+        blockingMessage_ = dimensionsProblem_;
+    } else if (!unreadable.isEmpty()) {
+        blockingMessage_ = unreadable.front();
+    } else if (sketch.surface.empty()) {
         blockingMessage_ = s("Enter the ground surface (or its dimensions and Fill the table).");
     } else if (sketch.layers.empty()) {
         blockingMessage_ = s("Enter at least one soil layer with its thickness.");

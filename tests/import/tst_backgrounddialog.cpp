@@ -2,6 +2,7 @@
 // that keeps the drawing in place, picking, locking and fitting.
 #include "import/BackgroundImageDialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -169,19 +170,32 @@ void TestBackgroundDialog::lockingWhilePickingReleasesThePick() {
     QCOMPARE(spies.edited.size(), 1);
 }
 
+// Typed into a cell: a number is taken whole (a decimal comma as the decimal point), an emptied
+// x or y is a coordinate not given, and any other text leaves the value as it was, shown again in
+// its cell, with a line that says so.
 void TestBackgroundDialog::tableCellsAreRead_data() {
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<double>("u");
     QTest::addColumn<bool>("xKnown");
     QTest::addColumn<double>("x");
-    QTest::newRow("a u that is no number keeps u") << 1 << "abc" << 100.0 << true << 10.0;
-    QTest::newRow("a new u") << 1 << " 120.5 " << 120.5 << true << 10.0;
-    QTest::newRow("an x that is no number is missing") << 3 << "abc" << 100.0 << false << 0.0;
-    QTest::newRow("an empty x is missing") << 3 << "" << 100.0 << false << 0.0;
-    QTest::newRow("a decimal comma is no number") << 3 << "1,5" << 100.0 << false << 0.0;
-    QTest::newRow("infinity is no number") << 3 << "inf" << 100.0 << false << 0.0;
-    QTest::newRow("0 is a coordinate") << 3 << "0" << 100.0 << true << 0.0;
+    QTest::addColumn<QString>("note");
+    const auto keptX = [](const char *typed) {
+        return QStringLiteral("Point 2, x (m): \"%1\" is not a number; it stays 10.000.").arg(QLatin1String(typed));
+    };
+    QTest::newRow("a u that is no number keeps u")
+        << 1 << "abc" << 100.0 << true << 10.0
+        << QStringLiteral("Point 2, u (px): \"abc\" is not a number; it stays 100.0.");
+    QTest::newRow("an emptied u keeps u")
+        << 1 << "" << 100.0 << true << 10.0 << QStringLiteral("Point 2, u (px): \"\" is not a number; it stays 100.0.");
+    QTest::newRow("a new u") << 1 << " 120.5 " << 120.5 << true << 10.0 << QString();
+    QTest::newRow("an x that is no number keeps x") << 3 << "abc" << 100.0 << true << 10.0 << keptX("abc");
+    QTest::newRow("an x read in part is none") << 3 << "12abc" << 100.0 << true << 10.0 << keptX("12abc");
+    QTest::newRow("a grouped x is none") << 3 << "1,234.5" << 100.0 << true << 10.0 << keptX("1,234.5");
+    QTest::newRow("infinity is no number") << 3 << "inf" << 100.0 << true << 10.0 << keptX("inf");
+    QTest::newRow("an emptied x is missing") << 3 << "" << 100.0 << false << 0.0 << QString();
+    QTest::newRow("a decimal comma is the decimal point") << 3 << "1,5" << 100.0 << true << 1.5 << QString();
+    QTest::newRow("0 is a coordinate") << 3 << "0" << 100.0 << true << 0.0 << QString();
 }
 
 void TestBackgroundDialog::tableCellsAreRead() {
@@ -190,19 +204,36 @@ void TestBackgroundDialog::tableCellsAreRead() {
     QFETCH(double, u);
     QFETCH(bool, xKnown);
     QFETCH(double, x);
+    QFETCH(QString, note);
     BackgroundImageDialog dialog;
     dialog.setState(picture(), 0, QString(), QString());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     Spies spies(dialog);
-    table(dialog)->item(1, column)->setText(typed);
-    QCOMPARE(spies.edited.size(), 1);
+    QTableWidget *points = table(dialog);
+    points->setCurrentCell(1, column);
+    points->editItem(points->item(1, column));
+    auto *editor = points->viewport()->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Delete);
+    QTest::keyClicks(editor, typed);
+    QTest::keyClick(editor, Qt::Key_Return); // the view takes the text once the key has been handled
+    QTRY_COMPARE(spies.edited.size(), 1);
     const tarvelo::BackgroundRefPoint &p = dialog.state().points[1];
     QCOMPARE(p.u, u);
     QCOMPARE(p.x.has_value(), xKnown);
     if (xKnown)
         QCOMPARE(*p.x, x);
+    const auto *line = dialog.findChild<QLabel *>(QStringLiteral("backgroundTypedValue"));
+    QCOMPARE(line->text(), note);
+    QCOMPARE(line->isVisibleTo(&dialog), !note.isEmpty());
+    // A refused text is not left in its cell: the cell shows the value the point keeps.
+    if (!note.isEmpty())
+        QCOMPARE(points->item(1, column)->text(), column == 1 ? QStringLiteral("100.0") : QStringLiteral("10.000"));
     // The residuals follow the table: a row without its x is not used.
     if (!xKnown)
-        QCOMPARE(table(dialog)->item(1, 5)->text(),
+        QCOMPARE(points->item(1, 5)->text(),
                  QStringLiteral("not used: one scale needs both x and y (only one known: choose separate x and y "
                                 "scales)"));
 }

@@ -33,6 +33,20 @@ void typeRow(QTableWidget *table, const QStringList &cells) {
         table->setItem(row, column, new QTableWidgetItem(cells[column]));
 }
 
+// Types into a cell as a user does: the cell's editor opened, the text typed over what it held, Enter.
+void typeInto(QTableWidget *table, int row, int column, const QString &text) {
+    table->setCurrentCell(row, column);
+    table->editItem(table->item(row, column));
+    auto *editor = table->viewport()->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Delete);
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The view takes the text once the key has been handled.
+    QTRY_COMPARE(table->item(row, column)->text(), text);
+}
+
 QString blocker(const SketchImportDialog &dialog) {
     return child<QLabel>(dialog, "sketchBlocker")->text();
 }
@@ -123,9 +137,12 @@ private Q_SLOTS:
     void aFreshDialogAsksForTheGroundThenForALayer();
     void fillReadsThePositiveDimensions_data();
     void fillReadsThePositiveDimensions();
+    void aFillWithoutNumbersChangesNothing_data();
     void aFillWithoutNumbersChangesNothing();
     void aSecondFillReplacesOnlyTheFillsAssumptions();
     void theTablesAreReadIntoTheModel();
+    void aTypedCellThatIsNoNumberBlocksImport_data();
+    void aTypedCellThatIsNoNumberBlocksImport();
     void removeRowTakesTheCurrentOrTheLastRow();
     void theWorkedSectionPreviewsAndImports();
     void anUnconfirmedFillAssumptionBlocksUntilTicked();
@@ -164,10 +181,8 @@ void TestSketchDialog::fillReadsThePositiveDimensions_data() {
                             << QStringList{"0.000", "6.000", "0.000"} << QString();
     QTest::newRow("semicolon and space") << "15; 5 20" << QStringList{"15.000", "5.000", "20.000"}
                                          << QStringList{"0.000", "6.000", "0.000"} << QString();
-    QTest::newRow("bad parts dropped") << "15, -5, abc, 0, 20" << QStringList{"15.000", "20.000"}
-                                       << QStringList{"0.000", "6.000"} << QStringLiteral("S1");
-    QTest::newRow("too large dropped") << "10 1e999 2,5" << QStringList{"10.000", "2.000", "5.000"}
-                                       << QStringList{"0.000", "6.000", "0.000"} << QString();
+    QTest::newRow("two dimensions") << "15, 20" << QStringList{"15.000", "20.000"} << QStringList{"0.000", "6.000"}
+                                    << QStringLiteral("S1");
 }
 
 void TestSketchDialog::fillReadsThePositiveDimensions() {
@@ -192,17 +207,45 @@ void TestSketchDialog::fillReadsThePositiveDimensions() {
     }
 }
 
+// A part of the dimensions that is no length fills nothing and says which: dropped, it would move
+// every later dimension to the place of the one before. Typing in the field takes the line back.
+void TestSketchDialog::aFillWithoutNumbersChangesNothing_data() {
+    QTest::addColumn<QString>("dims");
+    QTest::addColumn<QString>("part");
+    QTest::newRow("a word") << "15, abc, 20"
+                            << "abc";
+    QTest::newRow("a negative length") << "15; -5 20"
+                                       << "-5";
+    QTest::newRow("zero") << "15 0 20"
+                          << "0";
+    QTest::newRow("a number read in part") << "15 5m 20"
+                                           << "5m";
+    QTest::newRow("too large for a double") << "10 1e999 20"
+                                            << "1e999";
+    QTest::newRow("not finite") << "10 inf 20"
+                                << "inf";
+}
+
 void TestSketchDialog::aFillWithoutNumbersChangesNothing() {
+    QFETCH(QString, dims);
+    QFETCH(QString, part);
     SketchImportDialog dialog(nullptr);
     fill(dialog, QStringLiteral("10, 6"), 3.0);
     const QString before = preview(dialog);
     const QString blockedBy = blocker(dialog);
-    fill(dialog, QStringLiteral("abc; -2, 0"), 5.0);
+    fill(dialog, dims, 5.0);
     QCOMPARE(table(dialog, "sketchSurfaceTable")->rowCount(), 2);
     QCOMPARE(table(dialog, "sketchSurfaceTable")->item(1, 1)->text(), QStringLiteral("3.000"));
     QCOMPARE(int(dialog.assumptions().size()), 1);
     QCOMPARE(dialog.assumptions().front().id, std::string("S1"));
     QCOMPARE(preview(dialog), before);
+    QCOMPARE(
+        blocker(dialog),
+        QStringLiteral("Horizontal dimensions: \"%1\" is not a length (a number above 0); the table was not filled.")
+            .arg(part));
+    QVERIFY(!importOn(dialog));
+    QTest::keyClick(child<QLineEdit>(dialog, "sketchHorizontalDims"), Qt::Key_End);
+    QTest::keyClicks(child<QLineEdit>(dialog, "sketchHorizontalDims"), QStringLiteral(" "));
     QCOMPARE(blocker(dialog), blockedBy);
 }
 
@@ -236,7 +279,7 @@ void TestSketchDialog::theTablesAreReadIntoTheModel() {
     typeRow(table(dialog, "sketchLayerTable"), {"", "2", "20", "1", "35"});
     typeRow(table(dialog, "sketchSurchargeTable"), {"10", "", "5"});
     typeRow(table(dialog, "sketchSurchargeTable"), {"", "1", "2"});
-    // A decimal comma is not read as a thousands separator: 2,500 is no q at all, not 2500.
+    // A decimal comma is the decimal point: 2,500 is 2.5, never 2500.
     typeRow(table(dialog, "sketchSurchargeTable"), {"2,500", "", ""});
     typeRow(table(dialog, "sketchWaterTable"), {"WL", "104.5"});
     typeRow(table(dialog, "sketchWaterTable"), {"dry", "x"});
@@ -262,13 +305,82 @@ void TestSketchDialog::theTablesAreReadIntoTheModel() {
     QVERIFY(!model.layers[1].top);
     QVERIFY(model.layers[1].name.empty());
 
-    QCOMPARE(int(model.surcharges.size()), 1);
+    QCOMPARE(int(model.surcharges.size()), 2);
     QVERIFY(!model.surcharges[0].x_from);
     QCOMPARE(model.surcharges[0].x_to, std::optional<double>(5.0));
+    QCOMPARE(model.surcharges[1].q, 2.5);
     QCOMPARE(int(model.water_levels.size()), 1);
     QCOMPARE(model.water_levels[0].label, std::string("WL"));
     QCOMPARE(model.water_levels[0].elevation, 104.5);
     QCOMPARE(model.datum, 100.0);
+    // What was read as no value is said, cell by cell, and Import waits for it.
+    QCOMPARE(dialog.unreadableCells(),
+             QStringList({QStringLiteral("Ground surface, row 3, Drop to the right (m, rise < 0): \"1e999\" is not a "
+                                         "number."),
+                          QStringLiteral("Soil layers, row 2, Unit weight (kN/m3): \"1e999\" is not a number."),
+                          QStringLiteral("Water levels, row 2, Elevation: \"x\" is not a number.")}));
+    QCOMPARE(blocker(dialog), dialog.unreadableCells().front());
+}
+
+// A cell typed with text that is no number is never read as empty or in part: Import waits, and
+// the line below says which cell; typing a number takes the line back.
+void TestSketchDialog::aTypedCellThatIsNoNumberBlocksImport_data() {
+    QTest::addColumn<QString>("tableName");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("sentence"); // empty: the text is a number
+    const auto row = [](const char *name, const char *tableName, int row, int column, const char *typed,
+                        const char *sentence) {
+        QTest::newRow(name) << tableName << row << column << typed << QString::fromUtf8(sentence);
+    };
+    row("a drop read in part", "sketchSurfaceTable", 1, 1, "4abc",
+        "Ground surface, row 2, Drop to the right (m, rise < 0): \"4abc\" is not a number.");
+    row("a length with two points", "sketchSurfaceTable", 0, 0, "15.0.1",
+        "Ground surface, row 1, Length (m): \"15.0.1\" is not a number.");
+    row("a thickness that is nan", "sketchLayerTable", 1, 1, "nan",
+        "Soil layers, row 2, Thickness (m): \"nan\" is not a number.");
+    row("a grouped unit weight", "sketchLayerTable", 0, 2, "1,234.5",
+        "Soil layers, row 1, Unit weight (kN/m3): \"1,234.5\" is not a number.");
+    row("a cohesion too large", "sketchLayerTable", 0, 3, "1e999",
+        "Soil layers, row 1, c (kPa): \"1e999\" is not a number.");
+    row("a surcharge end in words", "sketchSurchargeTable", 0, 2, "crest",
+        "Surcharges, row 1, To x (empty = crest): \"crest\" is not a number.");
+    row("a water level with a unit", "sketchWaterTable", 0, 1, "10m",
+        "Water levels, row 1, Elevation: \"10m\" is not a number.");
+    row("a decimal comma", "sketchLayerTable", 0, 4, "31,5", "");
+}
+
+void TestSketchDialog::aTypedCellThatIsNoNumberBlocksImport() {
+    QFETCH(QString, tableName);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, sentence);
+    SketchImportDialog dialog(nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    workedSection(dialog);
+    typeRow(table(dialog, "sketchSurchargeTable"), {"10", "0", "15"});
+    typeRow(table(dialog, "sketchWaterTable"), {"WL1", "6"});
+    QCOMPARE(blocker(dialog), QString());
+    QVERIFY(importOn(dialog));
+    QTableWidget *cells = table(dialog, tableName.toLatin1().constData());
+    const QString before = cells->item(row, column)->text();
+
+    typeInto(cells, row, column, typed);
+    QCOMPARE(blocker(dialog), sentence);
+    QCOMPARE(importOn(dialog), sentence.isEmpty());
+    if (sentence.isEmpty()) {
+        QCOMPARE(dialog.model().layers[0].phi, std::optional<double>(31.5));
+        return;
+    }
+    QCOMPARE(dialog.unreadableCells(), QStringList{sentence});
+    child<QPushButton>(dialog, "sketchImport")->click();
+    QVERIFY(dialog.isVisible()); // Import refused: the dialog stays open
+    typeInto(cells, row, column, before);
+    QCOMPARE(blocker(dialog), QString());
+    QVERIFY(importOn(dialog));
 }
 
 void TestSketchDialog::removeRowTakesTheCurrentOrTheLastRow() {
