@@ -1,8 +1,10 @@
 #include "descriptions/TmdReader.h"
 
 #include "descriptions/tmd_reader_internal.h"
+#include "document/JsonNumberOverflow.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -225,6 +227,13 @@ const std::vector<std::string> &topLevelKeys() {
                                                "surface", "layers",         "materials", "water",      "loads",
                                                "seismic", "reinforcement",  "cases",     "assumptions"};
     return keys;
+}
+
+// A number as written with all its digits: 2.0001 must not read as 2 in a message about its fraction.
+std::string shortest(double value) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
 }
 
 const char *const kFormat = "tarvelo-model-description";
@@ -464,6 +473,16 @@ void readFile(Reader &reader, const std::string &text) {
     } catch (const Json::parse_error &error) {
         reader.error("", std::string("not JSON: ") + error.what());
         return;
+    } catch (const Json::out_of_range &error) {
+        // A number beyond the largest double: named at its key, never read as another number.
+        if (const auto where = json_text::numberOverflow(text)) {
+            reader.error(where->path, where->number +
+                                          " is too large a number: it lies beyond the largest a double holds "
+                                          "(about 1.8e308)");
+        } else {
+            reader.error("", std::string("could not be read: ") + error.what());
+        }
+        return;
     } catch (const std::exception &error) {
         reader.error("", std::string("could not be read: ") + error.what());
         return;
@@ -498,8 +517,14 @@ void readFile(Reader &reader, const std::string &text) {
             if (const auto file = reader.text(*source, "source", "file", false))
                 description.sourceFile = *file;
             if (const auto page =
-                    reader.number(*source, "source", "page", false, 1.0, static_cast<double>(kTmdMaxPage)))
-                description.sourcePage = static_cast<int>(*page);
+                    reader.number(*source, "source", "page", false, 1.0, static_cast<double>(kTmdMaxPage))) {
+                // A page is a whole number: 2.5 names no page, and is not page 2.
+                if (*page == std::trunc(*page))
+                    description.sourcePage = static_cast<int>(*page);
+                else
+                    reader.error("source.page",
+                                 shortest(*page) + " is not a whole number: a page is counted 1, 2, 3, ...");
+            }
         }
     }
     const bool hasGeometry = root.contains("geometry");

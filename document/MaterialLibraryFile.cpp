@@ -2,11 +2,12 @@
 
 #include "document/FileNames.h"
 #include "document/JsonDepth.h"
+#include "document/JsonNumberOverflow.h"
 #include "document/MaterialJson.h"
 #include "document/MaterialLibrary.h"
 #include "document/ProjectDocument.h"
+#include "document/ProjectJsonFields.h"
 #include "document/SafeFileWrite.h"
-#include "document/FileNames.h"
 #include "engine/file_read.h"
 
 #include <QFile>
@@ -20,25 +21,16 @@ using json = nlohmann::json;
 
 namespace {
 
-// A soil value that the entry must hold: null is a blank. The library's own conversion would
-// read true as 1, so anything but a number is refused here, in the library's words.
-double requiredValue(const json &entry, const char *key) {
-    const json &value = entry.at(key);
-    if (value.is_null())
-        return std::nan("");
-    if (!value.is_number())
-        throw json::type_error::create(302, "type must be number, but is " + std::string(value.type_name()), &value);
-    return value.get<double>();
-}
-
-Material materialFrom(const json &entry, int id) {
+// position: the entry's place in the file, counted from 0.
+Material materialFrom(const json &entry, int id, std::size_t position) {
     Material material;
     material.id = id;
-    // Asked first, so that an entry that is not an object fails with the library's message
-    // instead of reading as an unnamed material.
-    material.unitWeight = requiredValue(entry, "unit_weight");
-    material.c = requiredValue(entry, "c");
-    material.phi = requiredValue(entry, "phi_deg");
+    // A soil value that the entry must hold: null is a blank, and anything but a number (true, a
+    // text) is refused with the entry and the key, never read as 1 or as a blank.
+    const json_fields::Reader values(entry, json_fields::nth("Material", position) + " of the library");
+    material.unitWeight = values.requiredNumberOrBlank("unit_weight", "unit weight");
+    material.c = values.requiredNumberOrBlank("c", "cohesion");
+    material.phi = values.requiredNumberOrBlank("phi_deg", "friction angle");
     material.name = QString::fromStdString(entry.value("name", std::string("Material")));
     material.poreWater = entry.value("pore_water_acts", true);
     material.colour = materialColorFromJson(entry);
@@ -57,11 +49,22 @@ std::string materialLibraryToJsonString(const std::vector<Material> &materials) 
 }
 
 std::vector<Material> materialsFromLibraryJsonString(const std::string &text, const std::vector<Material> &existing) {
-    const json library = json_depth::parseLimited(text);
+    json library;
+    try {
+        library = json_depth::parseLimited(text);
+    } catch (const json::out_of_range &) {
+        const std::optional<json_text::NumberOverflow> where = json_text::numberOverflow(text);
+        if (!where)
+            throw;
+        throw ProjectFormatError("The library holds a number too large to read: " + where->path + " is " +
+                                 where->number + ", beyond the largest number a double holds (about 1.8e308).");
+    }
     const json &list = library.at("materials");
     const int firstId = nextMaterialId(existing);
     std::vector<Material> added;
-    const auto take = [&](const json &entry) { added.push_back(materialFrom(entry, firstId + int(added.size()))); };
+    const auto take = [&](const json &entry) {
+        added.push_back(materialFrom(entry, firstId + int(added.size()), added.size()));
+    };
     if (list.is_array() || list.is_object()) {
         // The members of an object are taken in key order.
         for (const json &entry : list)

@@ -1,4 +1,5 @@
 #include "document/ProjectJson.h"
+#include "document/JsonNumberOverflow.h"
 #include "document/MaterialJson.h"
 #include "document/ProjectJsonFields.h"
 #include "document/ProjectJsonLoads.h"
@@ -129,6 +130,11 @@ json parse(const std::string &text) {
                    "): the file looks cut short, as an interrupted copy or a full disk leaves it.");
         refuse("The project text is not valid JSON (at character " + std::to_string(error.byte) + ").");
     } catch (const json::out_of_range &) {
+        const std::optional<json_text::NumberOverflow> where = json_text::numberOverflow(text);
+        if (where)
+            refuse("The project text holds a number too large to read: " +
+                   (where->path.empty() ? std::string("the text") : where->path) + " is " + where->number +
+                   ", beyond the largest number a double holds (about 1.8e308).");
         refuse("The project text holds a number too large to read.");
     } catch (const json::exception &) {
         refuse("The project text is not valid JSON.");
@@ -198,12 +204,17 @@ ProjectState projectFromJson(const json &project, const ProjectReadContext &cont
         region.pore_pressure_acts = r.boolOr("pore_pressure_acts", true, "pore-pressure setting");
         state.regions.push_back(region);
         state.regionMaterialIds.push_back(r.intOr("material_id", -1, "material"));
-        // An offset is two numbers; anything else means the label sits where it falls.
+        // An offset is two numbers; without one the label sits where it falls.
         std::optional<std::pair<double, double>> offset;
         const auto found = regions[k].find("label_offset");
-        if (found != regions[k].end() && found->is_array() && found->size() == 2 && (*found)[0].is_number() &&
-            (*found)[1].is_number())
-            offset = std::make_pair((*found)[0].get<double>(), (*found)[1].get<double>());
+        if (found != regions[k].end()) {
+            const bool pair = found->is_array() && found->size() == 2;
+            const std::optional<double> dx = pair ? finiteOf((*found)[0]) : std::nullopt;
+            const std::optional<double> dy = pair ? finiteOf((*found)[1]) : std::nullopt;
+            if (!dx || !dy)
+                r.fault("label_offset", "label offset");
+            offset = std::make_pair(*dx, *dy);
+        }
         state.labelOffsets.push_back(offset);
     }
 

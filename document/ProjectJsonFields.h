@@ -52,7 +52,8 @@ inline std::string nth(const char *what, std::size_t index) {
     return std::string(what) + ' ' + std::to_string(index + 1);
 }
 
-// An integer that fits an int; a number with a fraction keeps its integer part (3.7 reads as 3).
+// An integer that fits an int, written as an integer or as a whole number (3.0); nothing for a
+// number with a fraction (3.7 is no count and no id), for one beyond an int and for anything else.
 inline std::optional<int> intOf(const json &value) {
     if (value.is_number_integer()) {
         if (value.is_number_unsigned()) {
@@ -67,12 +68,34 @@ inline std::optional<int> intOf(const json &value) {
         return int(n);
     }
     if (value.is_number_float()) {
-        const double n = std::trunc(value.get<double>());
-        if (!std::isfinite(n) || n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
+        const double n = value.get<double>();
+        if (!std::isfinite(n) || n != std::trunc(n) || n < std::numeric_limits<int>::min() ||
+            n > std::numeric_limits<int>::max())
             return std::nullopt;
         return int(n);
     }
     return std::nullopt;
+}
+
+// A finite number of the file; nothing for null, a boolean, a text, a list or an object.
+inline std::optional<double> finiteOf(const json &value) {
+    if (!value.is_number())
+        return std::nullopt;
+    const double n = value.get<double>();
+    return std::isfinite(n) ? std::optional<double>(n) : std::nullopt;
+}
+
+// What a refusal quotes of a member: its key and its value as the file writes it (cut short), or
+// that it is missing.
+inline std::string quotedMember(const json &object, const char *key) {
+    const std::string name = '"' + std::string(key) + '"';
+    const auto found = object.is_object() ? object.find(key) : object.end();
+    if (!object.is_object() || found == object.end())
+        return name + " is missing";
+    std::string value = found->dump(-1, ' ', true, json::error_handler_t::replace);
+    if (value.size() > 40)
+        value = value.substr(0, 37) + "...";
+    return name + ": " + value;
 }
 
 // The members of one object of the file, read with the name the user knows it by.
@@ -93,7 +116,7 @@ public:
         if (found != object_.end())
             value = intOf(*found);
         if (!value)
-            fault(what);
+            fault(key, what);
         return *value;
     }
 
@@ -101,41 +124,41 @@ public:
         return has(key) ? requiredInt(key, what) : fallback;
     }
 
-    // Missing gives the fallback, null a blank (NaN).
+    // Missing gives the fallback. Present, it must be a finite number: null, a text or a boolean is
+    // refused, never read as the fallback or as a blank.
     double numberOr(const char *key, double fallback, const char *what) const {
+        return has(key) ? requiredNumber(key, what) : fallback;
+    }
+
+    // Missing gives the fallback, null a blank (NaN), as the writer writes a blank; anything else
+    // must be a finite number.
+    double numberOrBlank(const char *key, double fallback, const char *what) const {
         const auto found = object_.find(key);
         if (found == object_.end())
             return fallback;
-        if (found->is_null())
-            return std::nan("");
-        if (!found->is_number())
-            fault(what);
-        return found->get<double>();
+        return found->is_null() ? std::nan("") : requiredNumber(key, what);
     }
 
     double requiredNumber(const char *key, const char *what) const {
         const auto found = object_.find(key);
-        if (found == object_.end() || !found->is_number())
-            fault(what);
-        return found->get<double>();
+        const std::optional<double> value = found == object_.end() ? std::nullopt : finiteOf(*found);
+        if (!value)
+            fault(key, what);
+        return *value;
     }
 
     // A number that must be present; null is a blank (NaN), as the writer writes one.
     double requiredNumberOrBlank(const char *key, const char *what) const {
         const auto found = object_.find(key);
-        if (found == object_.end())
-            fault(what);
-        if (found->is_null())
+        if (found != object_.end() && found->is_null())
             return std::nan("");
-        if (!found->is_number())
-            fault(what);
-        return found->get<double>();
+        return requiredNumber(key, what);
     }
 
     std::string requiredString(const char *key, const char *what) const {
         const auto found = object_.find(key);
         if (found == object_.end() || !found->is_string())
-            fault(what);
+            fault(key, what);
         return found->get<std::string>();
     }
 
@@ -144,7 +167,7 @@ public:
         if (found == object_.end())
             return fallback;
         if (!found->is_boolean())
-            fault(what);
+            fault(key, what);
         return found->get<bool>();
     }
 
@@ -153,7 +176,7 @@ public:
         if (found == object_.end())
             return fallback;
         if (!found->is_string())
-            fault(what);
+            fault(key, what);
         return found->get<std::string>();
     }
 
@@ -171,6 +194,10 @@ public:
     const json &object() const { return object_; }
 
     [[noreturn]] void fault(const char *what) const { refuse(owner_ + " has no valid " + what + "."); }
+    // The same, quoting the member of the file that is at fault.
+    [[noreturn]] void fault(const char *key, const char *what) const {
+        refuse(owner_ + " has no valid " + what + " (" + quotedMember(object_, key) + ").");
+    }
 
 private:
     const json &object_;

@@ -66,34 +66,34 @@ void readReinforcements(const json &project, ProjectState &state) {
     const json &list = root.list("reinforcements", "The project's reinforcement elements are not a list.");
     for (std::size_t k = 0; k < list.size(); ++k) {
         const Reader r(list[k], nth("Reinforcement element", k));
-        // The record's own defaults stand for what is missing; the fields only the engine uses
-        // are never in the file.
+        // The record's own defaults stand for what is missing, and null for a blank value, as the
+        // writer writes one; the fields only the engine uses are never in the file.
         slope_stability::Reinforcement e;
         e.x1 = r.requiredNumber("x1", "first end x");
         e.y1 = r.requiredNumber("y1", "first end y");
         e.x2 = r.requiredNumber("x2", "second end x");
         e.y2 = r.requiredNumber("y2", "second end y");
-        e.capacity = r.numberOr("capacity", 0.0, "capacity");
+        e.capacity = r.numberOrBlank("capacity", 0.0, "capacity");
         e.type = r.stringOr("type", "anchor", "kind") == "pile" ? slope_stability::reinforcement_pile
                                                                 : slope_stability::reinforcement_anchor;
         e.capacity_mode = modeOf(r.stringOr("capacity_mode", "direct", "capacity mode"));
-        e.bond_diameter = r.numberOr("bond_diameter", 0.0, "bond diameter");
-        e.bond_stress = r.numberOr("bond_stress", 0.0, "bond stress");
-        e.tendon_area = r.numberOr("tendon_area", 0.0, "tendon area");
-        e.tendon_fy = r.numberOr("tendon_fy", 0.0, "tendon yield stress");
-        e.tendon_capacity = r.numberOr("tendon_capacity", 0.0, "tendon capacity");
-        e.anchor_spacing = r.numberOr("anchor_spacing", 1.0, "out-of-plane spacing");
-        e.bond_length = r.numberOr("bond_length", 0.0, "bonded length");
-        e.shear_capacity = r.numberOr("shear_capacity", 0.0, "shear capacity");
-        e.shear_reduction = r.numberOr("shear_reduction", 1.0, "shear reduction factor");
+        e.bond_diameter = r.numberOrBlank("bond_diameter", 0.0, "bond diameter");
+        e.bond_stress = r.numberOrBlank("bond_stress", 0.0, "bond stress");
+        e.tendon_area = r.numberOrBlank("tendon_area", 0.0, "tendon area");
+        e.tendon_fy = r.numberOrBlank("tendon_fy", 0.0, "tendon yield stress");
+        e.tendon_capacity = r.numberOrBlank("tendon_capacity", 0.0, "tendon capacity");
+        e.anchor_spacing = r.numberOrBlank("anchor_spacing", 1.0, "out-of-plane spacing");
+        e.bond_length = r.numberOrBlank("bond_length", 0.0, "bonded length");
+        e.shear_capacity = r.numberOrBlank("shear_capacity", 0.0, "shear capacity");
+        e.shear_reduction = r.numberOrBlank("shear_reduction", 1.0, "shear reduction factor");
         e.distribute_pullout = r.boolOr("distribute_pullout", false, "pull-out spreading setting");
         e.fos_dependent = r.boolOr("fos_dependent", true, "factor-of-safety setting");
-        e.pile_shear_capacity = r.numberOr("pile_shear_capacity", 0.0, "pile shear capacity");
-        e.pile_spacing = r.numberOr("pile_spacing", 1.0, "pile spacing");
-        e.ito_D2 = r.numberOr("ito_D2", 0.0, "clear gap between piles");
-        e.ito_c = r.numberOr("ito_c", 0.0, "Ito-Matsui cohesion");
-        e.ito_phi_deg = r.numberOr("ito_phi_deg", 0.0, "Ito-Matsui friction angle");
-        e.ito_gamma = r.numberOr("ito_gamma", 0.0, "Ito-Matsui unit weight");
+        e.pile_shear_capacity = r.numberOrBlank("pile_shear_capacity", 0.0, "pile shear capacity");
+        e.pile_spacing = r.numberOrBlank("pile_spacing", 1.0, "pile spacing");
+        e.ito_D2 = r.numberOrBlank("ito_D2", 0.0, "clear gap between piles");
+        e.ito_c = r.numberOrBlank("ito_c", 0.0, "Ito-Matsui cohesion");
+        e.ito_phi_deg = r.numberOrBlank("ito_phi_deg", 0.0, "Ito-Matsui friction angle");
+        e.ito_gamma = r.numberOrBlank("ito_gamma", 0.0, "Ito-Matsui unit weight");
         state.reinforcements.push_back(e);
     }
 }

@@ -27,7 +27,7 @@ json parsedOrNull(const std::string &text) {
     }
 }
 
-// The integer part of a number, when it fits 64 bits.
+// A whole number that fits 64 bits; nothing for a number with a fraction.
 std::optional<std::int64_t> int64Of(const json &value) {
     if (value.is_number_integer()) {
         if (value.is_number_unsigned()) {
@@ -39,8 +39,8 @@ std::optional<std::int64_t> int64Of(const json &value) {
         return value.get<std::int64_t>();
     }
     if (value.is_number_float()) {
-        const double n = std::trunc(value.get<double>());
-        if (!std::isfinite(n) || n < -9.2e18 || n > 9.2e18)
+        const double n = value.get<double>();
+        if (!std::isfinite(n) || n != std::trunc(n) || n < -9.2e18 || n > 9.2e18)
             return std::nullopt;
         return std::int64_t(n);
     }
@@ -122,13 +122,14 @@ json slopewPoint(const SlopeWGrid::Point &p) {
 SlopeWGrid::Point readSlopewPoint(const Reader &grid, const char *key, const char *what) {
     const auto found = grid.object().find(key);
     if (found == grid.object().end() || !found->is_array() || found->size() < 2)
-        grid.fault(what);
+        grid.fault(key, what);
     SlopeWGrid::Point p;
     for (int k = 0; k < 2; ++k) {
         const json &c = (*found)[std::size_t(k)];
-        if (!c.is_null() && !c.is_number())
-            grid.fault(what);
-        (k == 0 ? p.x : p.y) = c.is_null() ? std::nan("") : c.get<double>();
+        const std::optional<double> value = finiteOf(c);
+        if (!c.is_null() && !value)
+            grid.fault(key, what);
+        (k == 0 ? p.x : p.y) = value ? *value : std::nan("");
     }
     return p;
 }
@@ -261,16 +262,18 @@ void readSharedSettings(const json &project, ProjectState &state, ProjectReadNot
                 ? 1e-5
                 : intoRange(state.settings.gleLambdaTol, limits::lambdaTolerance.min, limits::lambdaTolerance.max,
                             "lambda tolerance", notes.sharedValuesChanged);
-        // River levels count only all three together; anything less leaves them unset.
+        // River levels count only all three together: a level left out leaves them unset, and one
+        // that is there must be a number.
         const auto levels = settings.object().find("water_levels");
         if (levels != settings.object().end() && levels->is_object()) {
-            const auto level = [&levels](const char *key) -> std::optional<double> {
-                const auto found = levels->find(key);
-                if (found == levels->end() || !found->is_number())
+            const Reader given(*levels, "The project's setting of river levels");
+            const auto level = [&given](const char *key, const char *what) -> std::optional<double> {
+                if (!given.has(key))
                     return std::nullopt;
-                return found->get<double>();
+                return given.requiredNumber(key, what);
             };
-            const auto hwl = level("hwl"), nwl = level("nwl"), lwl = level("lwl");
+            const auto hwl = level("hwl", "high water level"), nwl = level("nwl", "normal water level"),
+                       lwl = level("lwl", "low water level");
             if (hwl && nwl && lwl)
                 state.settings.waterLevels = WaterLevels{*hwl, *nwl, *lwl};
         }
@@ -462,12 +465,13 @@ void readAnalysisSettings(const json &project, ProjectState &state, ProjectReadN
             const char *key = side == 0 ? "left" : "right";
             const auto range = entryExit.object().find(key);
             if (range == entryExit.object().end() || !range->is_array() || range->size() < 4)
-                entryExit.fault(side == 0 ? "left range" : "right range");
+                entryExit.fault(key, side == 0 ? "left range" : "right range");
             for (std::size_t k = 0; k < 4; ++k) {
                 const json &value = (*range)[k];
-                if (!value.is_null() && !value.is_number())
-                    entryExit.fault(side == 0 ? "left range" : "right range");
-                s.entryExit.ranges[std::size_t(side) * 4 + k] = value.is_null() ? std::nan("") : value.get<double>();
+                const std::optional<double> number = finiteOf(value);
+                if (!value.is_null() && !number)
+                    entryExit.fault(key, side == 0 ? "left range" : "right range");
+                s.entryExit.ranges[std::size_t(side) * 4 + k] = number ? *number : std::nan("");
             }
         }
         // Read as their fields take them.

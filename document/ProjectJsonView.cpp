@@ -62,28 +62,19 @@ unsigned maskOf(const json &prefs, const char *key) {
     if (value.is_number_integer())
         return unsigned(std::uint64_t(value.get<std::int64_t>()) & 0xffffffffu);
     if (value.is_number_float()) {
-        const double n = std::trunc(value.get<double>());
-        if (std::isfinite(n) && n > -9.2e18 && n < 9.2e18)
+        const double n = value.get<double>();
+        if (std::isfinite(n) && n == std::trunc(n) && n > -9.2e18 && n < 9.2e18)
             return unsigned(std::uint64_t(std::int64_t(n)) & 0xffffffffu);
     }
-    refuse("The project has no valid view groups.");
+    refuse("The project has no valid view groups (" + quotedMember(prefs, key) + ").");
 }
 
-// A number of the background object: any finite number, else the default (an infinite one would
-// carry into the placement and the pixel sizes).
-double numberOrDefault(const json &object, const char *key, double fallback) {
-    const auto found = object.find(key);
-    if (found == object.end() || !found->is_number())
-        return fallback;
-    const double value = found->get<double>();
-    return std::isfinite(value) ? value : fallback;
-}
-
-std::optional<double> optionalNumber(const json &object, const char *key) {
-    const auto found = object.find(key);
-    if (found == object.end() || !found->is_number() || !std::isfinite(found->get<double>()))
+// A coordinate of a reference row: missing or null when the user gave none (0 is a coordinate);
+// anything else must be a number.
+std::optional<double> optionalNumber(const Reader &row, const char *key, const char *what) {
+    if (!row.has(key) || row.object().at(key).is_null())
         return std::nullopt;
-    return found->get<double>();
+    return row.requiredNumber(key, what);
 }
 
 json optionalNumberJson(const std::optional<double> &value) {
@@ -183,13 +174,11 @@ BackgroundImageState backgroundFromJson(const json &value, const QString &projec
         else
             state.fileBesideProject = resolved;
     }
-    const auto page = value.find("page");
-    if (page != value.end() && page->is_number()) {
-        const std::optional<int> n = intOf(*page);
-        state.page = n ? *n : 0;
-    }
-    state.dpi = numberOrDefault(value, "dpi", 200.0);
-    state.opacity = std::clamp(numberOrDefault(value, "opacity", 0.5), 0.0, 1.0);
+    // A value that is there must be what it stands for: a page read in part, or a default in place
+    // of a text, would place the drawing where nobody put it.
+    state.page = b.intOr("page", 0, "page");
+    state.dpi = b.numberOr("dpi", 200.0, "resolution");
+    state.opacity = std::clamp(b.numberOr("opacity", 0.5, "opacity"), 0.0, 1.0);
     state.visible = b.boolOr("visible", true, "visibility setting");
     state.locked = b.boolOr("locked", false, "lock setting");
     state.snapLines = b.boolOr("snap_lines", true, "snapping setting");
@@ -198,24 +187,21 @@ BackgroundImageState backgroundFromJson(const json &value, const QString &projec
                        : BackgroundMethod::similarity;
     state.xDirection = b.stringOr("x_direction", "right", "x direction") == "left" ? slope_stability::XDirection::left
                                                                                    : slope_stability::XDirection::right;
-    const auto points = value.find("points");
-    if (points != value.end() && points->is_array()) {
-        for (const json &row : *points) {
-            if (!row.is_object())
-                continue;
-            state.points.push_back({numberOrDefault(row, "u", 0.0), numberOrDefault(row, "v", 0.0),
-                                    optionalNumber(row, "x"), optionalNumber(row, "y")});
-        }
+    const json &points = b.list("points", "The background drawing's reference points are not a list.");
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        const Reader row(points[k], nth("Reference point", k) + " of the background drawing");
+        state.points.push_back({row.numberOr("u", 0.0, "pixel column"), row.numberOr("v", 0.0, "pixel row"),
+                                optionalNumber(row, "x", "x coordinate"), optionalNumber(row, "y", "y coordinate")});
     }
-    const auto placement = value.find("placement");
-    if (placement != value.end() && placement->is_object()) {
+    if (b.has("placement")) {
+        const Reader placement(value.at("placement"), "The background drawing's placement");
         slope_stability::ImageCalibration &m = state.placement;
-        m.a11 = numberOrDefault(*placement, "a11", m.a11);
-        m.a12 = numberOrDefault(*placement, "a12", m.a12);
-        m.a21 = numberOrDefault(*placement, "a21", m.a21);
-        m.a22 = numberOrDefault(*placement, "a22", m.a22);
-        m.tx = numberOrDefault(*placement, "tx", m.tx);
-        m.ty = numberOrDefault(*placement, "ty", m.ty);
+        m.a11 = placement.numberOr("a11", m.a11, "factor a11");
+        m.a12 = placement.numberOr("a12", m.a12, "factor a12");
+        m.a21 = placement.numberOr("a21", m.a21, "factor a21");
+        m.a22 = placement.numberOr("a22", m.a22, "factor a22");
+        m.tx = placement.numberOr("tx", m.tx, "offset tx");
+        m.ty = placement.numberOr("ty", m.ty, "offset ty");
     }
     state.calibrated = b.boolOr("calibrated", false, "calibration setting");
     return state;

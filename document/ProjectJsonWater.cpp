@@ -70,24 +70,20 @@ void readWaterInputs(const json &project, ProjectState &state, QStringList &chan
         const Reader pore(project.at("pore_pressure"), "The project's pore pressure");
         const int mode = pore.intOr("mode", 0, "condition");
         if (mode < 0 || mode > 2)
-            pore.fault("condition");
+            pore.fault("mode", "condition");
         water.mode = static_cast<PorePressureMode>(mode);
         water.ru = fieldNumber(pore, "ru", 0.0, limits::ru.min, limits::ru.max, "ru", "ru", changes);
         water.ruByLayer = pore.boolOr("ru_layers", false, "ru mode");
-        // Entries of another shape are passed over; a later entry of one material replaces an earlier.
-        const auto byMaterial = project.at("pore_pressure").find("ru_by_material");
-        if (byMaterial != project.at("pore_pressure").end() && byMaterial->is_array()) {
-            for (const json &entry : *byMaterial) {
-                if (!entry.is_object())
-                    continue;
-                const auto id = entry.find("material_id");
-                const auto ru = entry.find("ru");
-                if (id == entry.end() || ru == entry.end() || !ru->is_number())
-                    continue;
-                const std::optional<int> material = intOf(*id);
-                if (material)
-                    water.ruByMaterial[*material] =
-                        intoRange(ru->get<double>(), limits::ru.min, limits::ru.max, "ru of a material", changes);
+        // A later entry of one material replaces an earlier. An entry without a material id and a
+        // number is refused: passed over, its material would take the ru of the whole section.
+        if (pore.has("ru_by_material")) {
+            const json &byMaterial =
+                pore.list("ru_by_material", "The project's ru values of the materials are not a list.");
+            for (std::size_t k = 0; k < byMaterial.size(); ++k) {
+                const Reader entry(byMaterial[k], "The project's ru of material entry " + std::to_string(k + 1));
+                const int material = entry.requiredInt("material_id", "material");
+                water.ruByMaterial[material] = intoRange(entry.requiredNumber("ru", "ru"), limits::ru.min,
+                                                         limits::ru.max, "ru of a material", changes);
             }
         }
         if (pore.has("water_depth_below_crest"))

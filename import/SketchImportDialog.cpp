@@ -30,16 +30,10 @@ QString s(const char *text) {
     return QString::fromUtf8(text);
 }
 
-// Numbers are typed with a decimal point whatever the user's locale. Group separators are refused:
-// "2,500" meant as 2.5 must not be read as 2500.
-QLocale numberLocale() {
-    QLocale locale = QLocale::c();
-    locale.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
-    return locale;
-}
-
+// A number is typed as in every other field: the whole text, with a decimal point whatever the
+// user's locale, never grouped ("2,500" is no number, never 2500 or 2.5) and never "20abc" as 20.
 std::optional<double> parseNumber(const QString &text) {
-    return tarvelo::parseTypedNumber(text, numberLocale());
+    return tarvelo::parseTypedNumber(text);
 }
 
 std::optional<double> number(const QTableWidget *table, int row, int column) {
@@ -242,6 +236,13 @@ SketchImportDialog::SketchImportDialog(QWidget *parent) : QDialog(parent) {
         connectInputTable(table);
     connect(datum_, &QDoubleSpinBox::valueChanged, this, [this] { rebuild(); });
     connect(fillButton_, &QPushButton::clicked, this, &SketchImportDialog::fillFromDimensions);
+    // A refused dimension stands until the text it refused changes.
+    connect(horizontalDims_, &QLineEdit::textEdited, this, [this] {
+        if (dimensionsProblem_.isEmpty())
+            return;
+        dimensionsProblem_.clear();
+        rebuild();
+    });
     connect(addOwn, &QPushButton::clicked, this, &SketchImportDialog::addAssumption);
     connect(assumptionTable_, &QTableWidget::itemChanged, this, &SketchImportDialog::onAssumptionItemChanged);
     connect(assumptionTable_->horizontalHeader(), &QHeaderView::sectionResized, assumptionTable_,
@@ -266,6 +267,30 @@ void SketchImportDialog::connectInputTable(QTableWidget *table) {
 
 void SketchImportDialog::setSourceName(const QString &name) {
     sourceName_->setText(name);
+}
+
+QStringList SketchImportDialog::unreadableCells() const {
+    QStringList sentences;
+    const auto scan = [&](const QTableWidget *table, const QString &name, std::initializer_list<int> columns) {
+        for (int row = 0; row < table->rowCount(); ++row) {
+            for (int column : columns) {
+                const QString typed = text(table, row, column);
+                if (typed.isEmpty() || parseNumber(typed))
+                    continue;
+                const QTableWidgetItem *header = table->horizontalHeaderItem(column);
+                sentences << s("%1, row %2, %3: %4.")
+                                 .arg(name)
+                                 .arg(row + 1)
+                                 .arg(header ? header->text() : QString::number(column + 1),
+                                      tarvelo::typedNumberProblem(typed));
+            }
+        }
+    };
+    scan(surfaceTable_, s("Ground surface"), {0, 1});
+    scan(layerTable_, s("Soil layers"), {1, 2, 3, 4});
+    scan(surchargeTable_, s("Surcharges"), {0, 1, 2});
+    scan(waterTable_, s("Water levels"), {1});
+    return sentences;
 }
 
 slope_stability::SketchModel SketchImportDialog::model() const {
@@ -323,19 +348,25 @@ void SketchImportDialog::fillFromDimensions() {
     std::vector<double> lengths;
     const QStringList parts =
         horizontalDims_->text().split(QRegularExpression(QStringLiteral("[,;\\s]+")), Qt::SkipEmptyParts);
+    // A part that is no length fills nothing: dropped, it would shift every later dimension to
+    // the place of the one before.
     for (const QString &part : parts) {
         // Every dimension is taken, or none: a table filled from some of them is not the drawing.
         const std::optional<double> value = parseNumber(part);
         if (!value || !(*value > 0.0)) {
             const QString why = value ? s("%1 is no length: a dimension is more than 0").arg(part.trimmed())
-                                      : tarvelo::typedNumberProblem(part, false, numberLocale());
-            blocker_->setText(s("Horizontal dimensions: %1; the table was not filled.").arg(why));
+                                      : tarvelo::typedNumberProblem(part);
+            dimensionsProblem_ = s("Horizontal dimensions: %1; the table was not filled.").arg(why);
+            rebuild();
             return;
         }
         lengths.push_back(*value);
     }
-    if (lengths.empty())
+    dimensionsProblem_.clear();
+    if (lengths.empty()) {
+        rebuild();
         return;
+    }
 
     std::vector<slope_stability::SketchAssumption> made;
     const std::vector<slope_stability::SketchSurfaceSegment> runs =
@@ -529,9 +560,13 @@ void SketchImportDialog::rebuild() {
         lines << s("Cannot build: ") + QString::fromStdString(error);
     preview_->setPlainText(lines.join(QLatin1Char('\n')));
 
-    blockingMessage_ = unreadableCell();
-    if (!blockingMessage_.isEmpty()) {
-        // A cell that is no number is not read as empty: what it says must be typed again.
+    blockingMessage_.clear();
+    // A cell that is no number is not read as empty: what it says must be typed again.
+    const QStringList unreadable = unreadableCells();
+    if (!dimensionsProblem_.isEmpty()) {
+        blockingMessage_ = dimensionsProblem_;
+    } else if (!unreadable.isEmpty()) {
+        blockingMessage_ = unreadable.front();
     } else if (sketch.surface.empty()) {
         blockingMessage_ = s("Enter the ground surface (or its dimensions and Fill the table).");
     } else if (sketch.layers.empty()) {
@@ -554,33 +589,6 @@ void SketchImportDialog::rebuild() {
     }
     blocker_->setText(blockingMessage_);
     importButton_->setEnabled(blockingMessage_.isEmpty());
-}
-
-QString SketchImportDialog::unreadableCell() const {
-    const struct {
-        const QTableWidget *table;
-        const char *name;
-        std::vector<int> numbers; // the columns of numbers
-    } tables[] = {{surfaceTable_, "Ground surface", {0, 1}},
-                  {layerTable_, "Soil layers", {1, 2, 3, 4}},
-                  {surchargeTable_, "Surcharges", {0, 1, 2}},
-                  {waterTable_, "Water levels", {1}}};
-    for (const auto &entry : tables) {
-        for (int row = 0; row < entry.table->rowCount(); ++row) {
-            for (int column : entry.numbers) {
-                const QString typed = text(entry.table, row, column);
-                if (typed.isEmpty() || parseNumber(typed))
-                    continue;
-                const QTableWidgetItem *header = entry.table->horizontalHeaderItem(column);
-                return s("%1, row %2, %3: %4.")
-                    .arg(s(entry.name))
-                    .arg(row + 1)
-                    .arg(header ? header->text() : QString(),
-                         tarvelo::typedNumberProblem(typed, false, numberLocale()));
-            }
-        }
-    }
-    return {};
 }
 
 void SketchImportDialog::fillFromSketch(const QString &sourceName, const slope_stability::SketchModel &sketch,

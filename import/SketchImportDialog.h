@@ -42,6 +42,10 @@ public:
     void setSourceName(const QString &name);
     // The tables as they stand, read into a model; nothing is range-checked here.
     slope_stability::SketchModel model() const;
+    // One sentence per table cell whose text is not a number (an empty cell is not one of them), in
+    // table and row order ("Soil layers, row 2, Unit weight (kN/m3): \"1,8\" is not a number here,
+    // ..."): such a text is never read as a part of it, nor as an empty cell.
+    QStringList unreadableCells() const;
     // "Fill the table": the horizontal dimensions and the crest-to-toe height into ground runs.
     void fillFromDimensions();
 
@@ -81,9 +85,6 @@ private:
     void onAssumptionItemChanged(QTableWidgetItem *item);
     void onImport();
     void connectInputTable(QTableWidget *table);
-    // Why a number cell holds no number ("Soil layers, row 2, Unit weight (kN/m3): \"1,8\" is not
-    // a number here, ..."), for the first such cell; empty when every one reads or is empty.
-    QString unreadableCell() const;
 
     QLineEdit *sourceName_ = nullptr;
     QLineEdit *horizontalDims_ = nullptr;
@@ -107,6 +108,7 @@ private:
     slope_stability::SketchGeometry geometry_;
     tarvelo::SketchSectionResult result_;
     QString blockingMessage_;
+    QString dimensionsProblem_; // why the last "Fill the table" filled nothing
     // Set while the dialog writes into its own tables, whose change signals then start no rebuild.
     bool filling_ = false;
 };

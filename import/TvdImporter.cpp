@@ -6,12 +6,15 @@
 #include "engine/coordinate_limit.h"
 #include "engine/file_read.h"
 #include "engine/format.h"
+#include "engine/number_text.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <stdexcept>
+#include <string_view>
 
 namespace tarvelo {
 
@@ -76,107 +79,24 @@ std::vector<std::string> splitLines(const std::string &text) {
     return lines;
 }
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-// Where a number starting at pos ends (pos when none starts there): an optional sign, digits with
-// an optional fraction, and an optional exponent. Words such as inf and nan, hexadecimal and digit
-// grouping are not numbers, whatever the C library would take.
-std::size_t numberEnd(const std::string &text, std::size_t pos) {
-    std::size_t i = pos;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        ++i;
-    std::size_t digits = 0;
-    while (i < text.size() && isDigit(text[i])) {
-        ++i;
-        ++digits;
-    }
-    if (i < text.size() && text[i] == '.') {
-        std::size_t j = i + 1;
-        std::size_t fraction = 0;
-        while (j < text.size() && isDigit(text[j])) {
-            ++j;
-            ++fraction;
-        }
-        if (digits + fraction > 0) {
-            i = j;
-            digits += fraction;
-        }
-    }
-    if (digits == 0)
-        return pos;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        std::size_t j = i + 1;
-        if (j < text.size() && (text[j] == '+' || text[j] == '-'))
-            ++j;
-        if (j < text.size() && isDigit(text[j])) {
-            while (j < text.size() && isDigit(text[j]))
-                ++j;
-            i = j;
-        }
-    }
-    return i;
-}
-
-// The decimal exponent of a well-formed number's leading digit (12.5 gives 1, 0.03 gives -2),
-// enough to tell an overflow from an underflow.
-long leadingExponent(const std::string &token) {
-    long exponent = 0;
-    std::size_t i = 0;
-    const std::size_t e = token.find_first_of("eE");
-    const std::string mantissa = token.substr(0, e);
-    if (e != std::string::npos) {
-        // Clamped: only the sign and rough size matter.
-        long value = 0;
-        std::size_t j = e + 1;
-        bool negative = false;
-        if (j < token.size() && (token[j] == '+' || token[j] == '-'))
-            negative = token[j++] == '-';
-        for (; j < token.size(); ++j)
-            value = std::min(100000000L, value * 10 + (token[j] - '0'));
-        exponent = negative ? -value : value;
-    }
-    const std::size_t point = mantissa.find('.');
-    const std::string whole = mantissa.substr(0, point);
-    for (i = 0; i < whole.size() && (whole[i] == '0' || whole[i] == '+' || whole[i] == '-'); ++i) {
-    }
-    if (i < whole.size())
-        return exponent + static_cast<long>(whole.size() - i) - 1;
-    if (point == std::string::npos)
-        return std::numeric_limits<long>::min();
-    for (std::size_t j = point + 1; j < mantissa.size(); ++j) {
-        if (mantissa[j] != '0')
-            return exponent - static_cast<long>(j - point);
-    }
-    return std::numeric_limits<long>::min(); // zero
-}
-
-// Reads up to n numbers from the start of a line; false when one is missing, cannot be read or
-// overflows. rest receives the position after the last number read.
+// Reads up to n numbers from the start of a line; false when one is missing or is not a number
+// taken whole. Numbers are separated by blanks, and a number is all of the text up to the next
+// blank: "20abc" and "2,5" are not numbers, never 20 or 2. rest receives the position after the
+// last number read (what follows it is not read).
 bool readNumbers(const std::string &line, std::size_t n, std::vector<double> &values, std::size_t &rest) {
     values.clear();
+    const auto separates = [](char c) { return isBlank(c) || c == '\v' || c == '\f'; };
     std::size_t pos = 0;
     for (std::size_t k = 0; k < n; ++k) {
-        while (pos < line.size() && (isBlank(line[pos]) || line[pos] == '\v' || line[pos] == '\f'))
+        while (pos < line.size() && separates(line[pos]))
             ++pos;
-        const std::size_t end = numberEnd(line, pos);
-        if (end == pos)
+        std::size_t end = pos;
+        while (end < line.size() && !separates(line[end]))
+            ++end;
+        const std::optional<double> value = slope_stability::read_number(std::string_view(line).substr(pos, end - pos));
+        if (!value)
             return false;
-        std::string token = line.substr(pos, end - pos);
-        const bool negative = token[0] == '-';
-        if (token[0] == '+' || token[0] == '-')
-            token.erase(0, 1);
-        double value = 0.0;
-        const auto result = std::from_chars(token.data(), token.data() + token.size(), value);
-        if (result.ec == std::errc::result_out_of_range) {
-            if (leadingExponent(token) >= 0)
-                return false; // beyond the largest double
-            value = 0.0;      // below the smallest: as good as zero
-        } else if (result.ec != std::errc() || result.ptr != token.data() + token.size() || !std::isfinite(value)) {
-            return false;
-        }
-        values.push_back(negative ? -value : value);
+        values.push_back(*value);
         pos = end;
     }
     rest = pos;

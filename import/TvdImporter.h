@@ -147,8 +147,9 @@ struct TvdSection {
 // grows with the square of their number.
 constexpr std::size_t kTvdMaxLinePoints = 20000;
 
-// Throws std::runtime_error ("The file has no geometry.", or too many line points); every other
-// shortcoming of the file becomes a note, and the result may hold no region.
+// Throws std::runtime_error ("The file has no geometry.", too many line points, or a value in tonnes
+// too large to convert into kN); every other shortcoming of the file becomes a note, and the result
+// may hold no region.
 TvdSection tvdToSection(const TvdFile &file);
 
 } // namespace tarvelo

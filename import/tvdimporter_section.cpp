@@ -32,6 +32,17 @@ std::string f3(double value) {
     return slope_stability::format_f(value, 3);
 }
 
+// A value of the file in tonnes multiplied into this program's units. A product beyond the largest
+// number refuses the file: the project would hold it as a blank, and the analysis would not see it.
+double converted(double value, double factor, const std::string &what, const char *unit) {
+    const double product = value * factor;
+    if (!std::isfinite(product))
+        throw std::runtime_error(
+            "The file gives " + what + " as " + slope_stability::format_g(value, 10) + " " + unit +
+            ", too large a number to convert into kN; correct it in Tarvelo 2.0 and import again.");
+    return product;
+}
+
 struct Seg {
     int a = 0;
     int b = 0;
@@ -753,8 +764,9 @@ std::vector<Candidate> regionCandidates(const Loops &loops, const std::map<std::
         material.id = number;
         material.name = soil.name.empty() ? "Soil " + std::to_string(number) : soil.name;
         material.colour = colourText(soil.colour);
-        material.unitWeight = soil.gamma * kG;
-        material.c = soil.c * kG;
+        const std::string soilName = "soil " + std::to_string(number) + "'s ";
+        material.unitWeight = converted(soil.gamma, kG, soilName + "unit weight", "t/m3");
+        material.c = converted(soil.c, kG, soilName + "cohesion", "t/m2");
         material.phi = soil.phi;
         section.materials.push_back(material);
     }
@@ -901,7 +913,7 @@ void waterLoadsAndSettings(const TvdFile &file, const std::map<std::int32_t, Tvd
     std::vector<std::string> &notes = section.notes;
 
     // 1. Unit weight of water.
-    section.gammaW = kWaterPerTonne * file.waterUnitWeight;
+    section.gammaW = converted(file.waterUnitWeight, kWaterPerTonne, "the unit weight of water", "t/m3");
     if (std::fabs(file.waterUnitWeight - 1.0) > 1e-9)
         notes.push_back("the unit weight of water in the file is " + f3(file.waterUnitWeight) + " t/m3; imported as " +
                         f3(section.gammaW) + " kN/m3 (" + f3(file.waterUnitWeight) + " x 9.807)");
@@ -963,7 +975,8 @@ void waterLoadsAndSettings(const TvdFile &file, const std::map<std::int32_t, Tvd
     // 4. Strip loads become live loads on the ground.
     if (file.stripLoadsOn != 0 && !file.stripLoads.empty()) {
         for (const TvdStripLoad &load : file.stripLoads) {
-            TvdSection::LiveLoad live{std::min(load.x1, load.x2), std::max(load.x1, load.x2), kG * load.q};
+            TvdSection::LiveLoad live{std::min(load.x1, load.x2), std::max(load.x1, load.x2),
+                                      converted(load.q, kG, "a strip load's q", "t/m2")};
             section.liveLoads.push_back(live);
             double ground = 0.0, off = 0.0;
             bool any = false;

@@ -4,7 +4,6 @@
 #include "widgets/TypedNumber.h"
 
 #include <QCoreApplication>
-#include <QLocale>
 #include <QStringList>
 
 #include <cmath>
@@ -123,11 +122,8 @@ ParsedRows parseRows(const QString &text, int columns) {
             continue;
         }
         bool extraNumber = false;
-        while (!extraNumber && !fields.atEnd()) {
-            bool ok = false;
-            QLocale::c().toDouble(fields.next(), &ok);
-            extraNumber = ok;
-        }
+        while (!extraNumber && !fields.atEnd())
+            extraNumber = finiteNumber(fields.next().toString()).has_value();
         if (extraNumber)
             parsed.rowsWithExtraNumbers.push_back(parsed.rows.size());
         parsed.rows.push_back(std::move(row));

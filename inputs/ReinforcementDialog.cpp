@@ -169,12 +169,15 @@ void ReinforcementDialog::buildWidgets() {
     tendonFyAnchor_ = makePreciseSpin(limits::tendonFy.min, limits::tendonFy.max, 0.0, 1, 1000.0);
     tendonCapacityAnchor_ = makePreciseSpin(limits::tendonCapacity.min, limits::tendonCapacity.max, 0.0, 2, 10.0);
     structuralAnchor_ = noteLabel("reinfStructuralAnchor", "color: #444;");
-    bondAnchor->addRow(tr("Bond diameter (m)"), bondDiameter_);
-    bondAnchor->addRow(tr("Bond stress (kPa)"), bondStressAnchor_);
-    bondAnchor->addRow(tr("Bond length (m)"), bondLengthAnchor_);
+    // A 0 that the engine reads as something else than none says so in its label: no bond stress
+    // or diameter leaves the pullout unchecked (the structural capacity alone), no bonded length
+    // bonds all of the length beyond the slip surface, and no capacity sets no structural limit.
+    bondAnchor->addRow(tr("Bond diameter (m, 0 = pullout not checked)"), bondDiameter_);
+    bondAnchor->addRow(tr("Bond stress (kPa, 0 = pullout not checked)"), bondStressAnchor_);
+    bondAnchor->addRow(tr("Bond length (m, 0 = all beyond the slip surface)"), bondLengthAnchor_);
     bondAnchor->addRow(tr("Tendon area (m2)"), tendonAreaAnchor_);
     bondAnchor->addRow(tr("Tendon fy (kPa)"), tendonFyAnchor_);
-    bondAnchor->addRow(tr("Tendon capacity (kN)"), tendonCapacityAnchor_);
+    bondAnchor->addRow(tr("Tendon capacity (kN, 0 = no limit)"), tendonCapacityAnchor_);
     bondAnchor->addRow(structuralAnchor_);
 
     QFormLayout *bondSheet = pageForm(modePages_);
@@ -186,9 +189,9 @@ void ReinforcementDialog::buildWidgets() {
     tendonFySheet_ = makePreciseSpin(limits::tendonFy.min, limits::tendonFy.max, 0.0, 1, 1000.0);
     tendonFySheet_->setObjectName(QStringLiteral("reinfTendonFySheet"));
     structuralSheet_ = noteLabel("reinfStructuralSheet", "color: #444;");
-    bondSheet->addRow(tr("Bond stress (kPa)"), bondStressSheet_);
-    bondSheet->addRow(tr("Bond length (m)"), bondLengthSheet_);
-    bondSheet->addRow(tr("Tensile capacity (kN)"), tensileCapacitySheet_);
+    bondSheet->addRow(tr("Bond stress (kPa, 0 = pullout not checked)"), bondStressSheet_);
+    bondSheet->addRow(tr("Bond length (m, 0 = all beyond the slip surface)"), bondLengthSheet_);
+    bondSheet->addRow(tr("Tensile capacity (kN, 0 = no limit)"), tensileCapacitySheet_);
     bondSheet->addRow(tr("Tendon area (m2)"), tendonAreaSheet_);
     bondSheet->addRow(tr("Tendon fy (kPa)"), tendonFySheet_);
     bondSheet->addRow(structuralSheet_);
@@ -211,7 +214,7 @@ void ReinforcementDialog::buildWidgets() {
     itoPhi_ = makePreciseSpin(limits::frictionAngle.min, limits::frictionAngle.max, 0.0, 2, 1.0);
     itoGamma_ = makePreciseSpin(limits::unitWeight.min, limits::unitWeight.max, 0.0, 2, 1.0);
     ito->addRow(tr("Spacing D1 (m)"), pileSpacingIto_);
-    ito->addRow(tr("Pile shear V (kN)"), pileShearIto_);
+    ito->addRow(tr("Pile shear V (kN, 0 = not checked)"), pileShearIto_);
     ito->addRow(tr("Clear gap D2 (m)"), itoD2_);
     ito->addRow(tr("Soil c (kPa)"), itoC_);
     ito->addRow(tr("Soil phi (deg)"), itoPhi_);

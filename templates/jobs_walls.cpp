@@ -82,8 +82,10 @@ std::vector<FieldDef> wallPileRows(bool headAtTop) {
         real("pile_spacing", QStringLiteral("s"), templateText("Pile spacing ALONG the wall, out of plane (m)"), 0.1,
              20, 0.25, 2),
         resistance,
-        real("pile_shear_capacity", QStringLiteral("V"), templateText("Shear capacity per pile (kN, 0 = not checked)"),
-             0, 100000, 25, 1),
+        // 0 is a capacity only beside Ito-Matsui, where it leaves the soil's force uncapped; alone,
+        // piles of no capacity are refused (the generator's sentence), never built to carry nothing.
+        real("pile_shear_capacity", QStringLiteral("V"),
+             templateText("Shear capacity per pile (kN; with Ito-Matsui, 0 = not checked)"), 0, 100000, 25, 1),
         // The squeezed layer is a soil: its values keep to the limits of every soil value.
         real("pile_ito_c", QStringLiteral("c"), templateText("Ito-Matsui: c of the squeezed layer (kPa)"),
              limits::cohesion.min, limits::cohesion.max, 1, 2),
@@ -95,38 +97,6 @@ std::vector<FieldDef> wallPileRows(bool headAtTop) {
 }
 
 namespace {
-
-// Piles whose section shear is credited, with 0 in the shear capacity row: the row says 0 means
-// the shear is not checked, so the piles are placed and credited with nothing, never with an
-// unlimited shear.
-bool pilesCarryNothing(const TemplateValues &values) {
-    const auto shear = values.find("pile_shear_capacity");
-    return at(values, "pile_use_ito_matsui") == 0.0 && shear != values.end() && shear->second == 0.0;
-}
-
-// The generator refuses piles without capacity, so they are placed with a stand-in capacity and
-// then given none.
-template <class P> JobDef::Generate wallGenerator(P base, slope_stability::GeneratedSection (*generator)(const P &)) {
-    JobDef::Generate plain = generateWith(std::move(base), generator);
-    return [plain](const TemplateValues &values) {
-        if (!pilesCarryNothing(values))
-            return plain(values);
-        TemplateValues standIn = values;
-        standIn["pile_shear_capacity"] = 1.0;
-        slope_stability::GeneratedSection section = plain(standIn);
-        for (slope_stability::Reinforcement &element : section.reinforcements) {
-            if (element.type == slope_stability::reinforcement_pile &&
-                element.capacity_mode == slope_stability::capacity_pile_shear)
-                element.pile_shear_capacity = 0.0;
-        }
-        return section;
-    };
-}
-
-QString pilesCarryNothingWarning() {
-    return templateText("\n- Shear capacity 0: the piles are drawn but carry nothing, so the factor of safety is that "
-                        "of the section without them.");
-}
 
 bool isItoMatsuiRow(const std::string &key) {
     return key == "pile_ito_c" || key == "pile_ito_phi_deg" || key == "pile_ito_gamma";
@@ -160,8 +130,6 @@ QString retainingWallWarning(const TemplateValues &values) {
     if (at(values, "n_piles") > 0.0) {
         text += templateText("\n- Piles: only SECTION SHEAR is checked. Bending is not, so a pile that would hinge "
                              "first is credited in full, and a surface passing below the toes gets nothing.");
-        if (pilesCarryNothing(values))
-            text += pilesCarryNothingWarning();
     }
     return text;
 }
@@ -200,7 +168,7 @@ JobDef retainingWallJob() {
     };
     job.fields = cat(cat(cat(wall, water()), loadAndPiles), wallPileRows(false));
     job.defaults = defaultsOf(RetainingWallParams{}, ms<RetainingWallParams>());
-    job.generate = wallGenerator(RetainingWallParams{}, &slope_stability::generate_retaining_wall);
+    job.generate = generateWith(RetainingWallParams{}, &slope_stability::generate_retaining_wall);
     job.marks = retainingWallMarks;
     job.shown = retainingWallShown;
     job.enabled = waterEnabled;
@@ -227,23 +195,18 @@ JobDef pilingWallJob() {
     };
     job.fields = cat(cat(cat(cat(wall, wallPileRows(true)), {layersRow()}), water()), {surchargeRow()});
     job.defaults = defaultsOf(PilingWallParams{}, ms<PilingWallParams>());
-    job.generate = wallGenerator(PilingWallParams{}, &slope_stability::generate_piling_wall);
+    job.generate = generateWith(PilingWallParams{}, &slope_stability::generate_piling_wall);
     job.marks = pilingWallMarks;
     job.shown = pilingWallShown;
     job.enabled = waterEnabled;
-    job.warning = [](const TemplateValues &values) {
-        QString text = templateText(
-            "Checks GLOBAL STABILITY ONLY: whether a slip surface can pass around or beneath the piles.\n\n- NOT toe "
-            "rotation, bending, or base heave. One of those usually governs an embedded pile wall, and none is "
-            "calculated "
-            "here.\n- Only SECTION SHEAR of the pile is credited. A pile that would hinge first is still counted in "
-            "full.\n- There is no wall in the geometry; the face is a bare vertical cut, so the factor of safety is a "
-            "statement about what the piles are carrying.\n- Slip surfaces are circular, and no lagging is modelled "
-            "between the piles.");
-        if (pilesCarryNothing(values))
-            text += pilesCarryNothingWarning();
-        return text;
-    };
+    job.warning = fixedText(templateText(
+        "Checks GLOBAL STABILITY ONLY: whether a slip surface can pass around or beneath the piles.\n\n- NOT toe "
+        "rotation, bending, or base heave. One of those usually governs an embedded pile wall, and none is "
+        "calculated "
+        "here.\n- Only SECTION SHEAR of the pile is credited. A pile that would hinge first is still counted in "
+        "full.\n- There is no wall in the geometry; the face is a bare vertical cut, so the factor of safety is a "
+        "statement about what the piles are carrying.\n- Slip surfaces are circular, and no lagging is modelled "
+        "between the piles."));
     job.note = fixedText(templateText(
         "Retained soil is on the LEFT, the excavated floor on the RIGHT, and x = 0 is the face, which is also where "
         "the front row of piles stands.\n\nThe piles are generated as Reinforcement entries, not as geometry. Spaced "

@@ -46,13 +46,14 @@ FsCriteria storedFsCriteria() {
     const QSettings store = preferencesStore();
     const FsCriteria defaults;
     FsCriteria criteria;
-    // The three limits are one choice: one that is damaged or beyond what the dialog sets
-    // leaves none of them, rather than bands nobody chose.
+    // The three limits are one choice: one that is damaged, or no factor of safety at all (0 or
+    // less), leaves none of them, rather than bands nobody chose. A limit beyond what the dialog's
+    // fields take is still a choice: it is kept, and the dialog shows it as it is.
     bool readable = true;
     for (int i = 0; i < 3; ++i) {
         const QVariant stored = store.value(limitKey(i + 1));
         const std::optional<double> limit = stored.isValid() ? storedNumber(stored) : defaults.limits[i];
-        readable = readable && limit && *limit >= kFsLimitMin && *limit <= kFsLimitMax;
+        readable = readable && limit && *limit > 0.0;
         criteria.limits[i] = limit ? *limit : defaults.limits[i];
     }
     for (int i = 0; i < 4; ++i) {

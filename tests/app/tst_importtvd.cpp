@@ -9,7 +9,10 @@
 #include "widgets/StatusLine.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -78,6 +81,8 @@ private Q_SLOTS:
     void refusalsAskNothingAndChangeNothing_data();
     void refusalsAskNothingAndChangeNothing();
     void ruByLayerReachesTheProject();
+    void numbersNotTakenWholeAreRefusedThroughTheMenu_data();
+    void numbersNotTakenWholeAreRefusedThroughTheMenu();
 
 private:
     QString write(const QString &name, const TvdBuilder &builder) {
@@ -176,6 +181,69 @@ void TestImportTvd::ruByLayerReachesTheProject() {
     QCOMPARE(water.ru, 0.3);
     QVERIFY(water.ruByLayer);
     QCOMPARE(water.ruByMaterial, (std::map<int, double>{{3, 0.2}}));
+}
+
+// File > Import > Tarvelo 2.0: a number of the file that is not one number, whole, or one too
+// large to convert, refuses the import with the line or the value, and the open project stays.
+void TestImportTvd::numbersNotTakenWholeAreRefusedThroughTheMenu_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message"); // after "Could not read this file:\n"
+    const auto numbers = [](const QString &line, int n) {
+        return QStringLiteral("Line %1 of the file is not what Tarvelo 2.0 writes there (%2 number(s) expected).")
+            .arg(bank().lineOf(line.toStdString()))
+            .arg(n);
+    };
+    QTest::newRow("a unit weight read in part")
+        << "soils:2"
+        << "3 2.0 30 18abc 65280 Clay"
+        << "A soil line of the file is not \"No c phi gamma colour name\": \"3 2.0 30 18abc 65280 Clay\".";
+    QTest::newRow("a strip load with a decimal comma")
+        << "stripLoads:1"
+        << "1 1,5 2 6 13.8 13.4" << numbers(QStringLiteral("stripLoads:1"), 6);
+    QTest::newRow("a water unit weight that is nan") << "waterUnitWeight"
+                                                     << "nan" << numbers("waterUnitWeight", 1);
+    QTest::newRow("a kh beyond a double") << "seismic"
+                                          << "1e400 0" << numbers("seismic", 2);
+    QTest::newRow("a unit weight too large to convert")
+        << "soils:2"
+        << "3 2.0 30 1e308 65280 Clay"
+        << "The file gives soil 3's unit weight as 1e+308 t/m3, too large a number to convert into kN; correct it "
+           "in Tarvelo 2.0 and import again.";
+}
+
+void TestImportTvd::numbersNotTakenWholeAreRefusedThroughTheMenu() {
+    QFETCH(QString, line);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    BoxAnswers boxes;
+    window_->parts().imports->importTvdFile(write("kept.tvd", bank()));
+    boxes.texts.clear();
+    const std::string before = window_->document()->projectToJsonString();
+    TvdBuilder bad = bank();
+    bad.set(line.toStdString(), text.toStdString());
+    const QString path = write("bad.tvd", bad);
+    // The file is chosen in the file dialog the menu entry opens.
+    QTimer chooser;
+    QObject::connect(&chooser, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        chooser.stop();
+        if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            edit->setText(path);
+        else
+            dialog->selectFile(path);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    chooser.start(10);
+    QAction *action = window_->findChild<QAction *>(QStringLiteral("importTvdAction"));
+    QVERIFY(action);
+    action->trigger();
+    QCOMPARE(boxes.texts, QStringList{QStringLiteral("Could not read this file:\n") + message});
+    QCOMPARE(window_->document()->projectToJsonString(), before);
+    QCOMPARE(window_->document()->cases()[0].name, QStringLiteral("kept"));
+    QCOMPARE(window_->undoStack()->count(), 1);
 }
 
 QTEST_MAIN(TestImportTvd)

@@ -11,6 +11,7 @@
 #include "widgets/StatusLine.h"
 
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -64,6 +65,7 @@ class TestNewFromDimensions : public WindowTestCase {
 private Q_SLOTS:
     void importMakesTheNewProjectInOneStep();
     void cancelLeavesTheProjectAsItWas();
+    void aDropReadInPartIsNeverImported();
 };
 
 void TestNewFromDimensions::importMakesTheNewProjectInOneStep() {
@@ -136,6 +138,47 @@ void TestNewFromDimensions::cancelLeavesTheProjectAsItWas() {
     newFromDimensions(*window_)->trigger();
     QVERIFY2(refused.allAnswered(), qPrintable(refused.unexpected.join(QLatin1Char(','))));
     QCOMPARE(window_->document()->documentToJsonString(true), before);
+}
+
+// A drop typed as "4abc" is not 4 and not an empty cell (0): Import waits with a line that names
+// the cell, and the section imported once it is typed again is the one with the typed 4.
+void TestNewFromDimensions::aDropReadInPartIsNeverImported() {
+    DialogAnswers answers;
+    QString blocked;
+    bool stayedOpen = false;
+    answers.expect(QStringLiteral("New from dimensions"), [&](QDialog *dialog) {
+        dialog->show();
+        typeWorkedSection(dialog);
+        auto *assumptions = dialog->findChild<QTableWidget *>(QStringLiteral("sketchAssumptionTable"));
+        assumptions->item(0, 2)->setCheckState(Qt::Checked);
+        QCoreApplication::processEvents();
+        auto *surface = dialog->findChild<QTableWidget *>(QStringLiteral("sketchSurfaceTable"));
+        const auto type = [surface](const QString &text) {
+            surface->setCurrentCell(1, 1);
+            surface->editItem(surface->item(1, 1));
+            auto *editor = surface->viewport()->findChild<QLineEdit *>();
+            QVERIFY(editor);
+            editor->selectAll();
+            QTest::keyClick(editor, Qt::Key_Delete);
+            QTest::keyClicks(editor, text);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QTRY_COMPARE(surface->item(1, 1)->text(), text);
+        };
+        auto *import = dialog->findChild<QPushButton *>(QStringLiteral("sketchImport"));
+        type(QStringLiteral("4abc"));
+        blocked = dialog->findChild<QLabel *>(QStringLiteral("sketchBlocker"))->text();
+        import->click();
+        stayedOpen = dialog->isVisible();
+        type(QStringLiteral("4"));
+        import->click();
+    });
+    newFromDimensions(*window_)->trigger();
+    QVERIFY2(answers.allAnswered(), qPrintable(answers.unexpected.join(QLatin1Char(','))));
+    QCOMPARE(blocked,
+             QStringLiteral("Ground surface, row 2, Drop to the right (m, rise < 0): \"4abc\" is not a number."));
+    QVERIFY(stayedOpen);
+    QCOMPARE(window_->document()->state().regions.size(), std::size_t(2));
+    QCOMPARE(window_->undoStack()->undoText(), QStringLiteral("New from dimensions"));
 }
 
 QTEST_MAIN(TestNewFromDimensions)

@@ -163,6 +163,8 @@ private Q_SLOTS:
     void fullDiskSaveKeepsTheStarAndTheOldFile();
     void failedOpenPutsThePreviousProjectBack();
     void cutShortProjectIsSaidToBe();
+    void numbersNotTakenWholeRefuseTheOpen_data();
+    void numbersNotTakenWholeRefuseTheOpen();
     void oldProjectFilesAreRefused();
     void pipesAndDevicesAreRefusedAtOnce_data();
     void pipesAndDevicesAreRefusedAtOnce();
@@ -499,6 +501,69 @@ void TestProjectFiles::cutShortProjectIsSaidToBe() {
         shown.endsWith(QStringLiteral("): the file looks cut short, as an interrupted copy or a full disk leaves it.")),
         qPrintable(shown));
     QCOMPARE(window_->document()->projectPath(), whole);
+}
+
+// File > Open of a project whose number is no number, a count with a fraction, null where no
+// blank is meant, or a number too large for a double: refused with the record and the key, and
+// the project that was open stays.
+void TestProjectFiles::numbersNotTakenWholeRefuseTheOpen_data() {
+    QTest::addColumn<QString>("pointer"); // empty: the text's first "x" of the second point is 1e400
+    QTest::addColumn<QString>("value");   // JSON
+    QTest::addColumn<QString>("sentence");
+    QTest::newRow("a unit weight as text") << "/geometry/regions/0/unit_weight"
+                                           << R"("18")"
+                                           << R"(Region 1 has no valid unit weight ("unit_weight": "18").)";
+    QTest::newRow("a point id with a fraction") << "/geometry/points/0/id"
+                                                << "1.5"
+                                                << R"(Point 1 has no valid id ("id": 1.5).)";
+    QTest::newRow("the unit weight of water null")
+        << "/project_settings/gamma_w"
+        << "null"
+        << R"(The project has no valid unit weight of water ("gamma_w": null).)";
+    QTest::newRow("a slice count beyond an int")
+        << "/trial_circle/n_slices"
+        << "1e20"
+        << R"(The project's trial circle has no valid number of slices ("n_slices": 1e+20).)";
+    QTest::newRow("a coordinate too large for a double")
+        << ""
+        << ""
+        << "The project text holds a number too large to read: geometry.points[1].x is 1e400, beyond the largest "
+           "number a double holds (about 1.8e308).";
+}
+
+void TestProjectFiles::numbersNotTakenWholeRefuseTheOpen() {
+    QFETCH(QString, pointer);
+    QFETCH(QString, value);
+    QFETCH(QString, sentence);
+    window_->document()->edit() = threeRegions();
+    window_->document()->notifyChanged(tarvelo::ProjectDocument::Section);
+    const QString sound = folder_.filePath(QStringLiteral("sound.tvlp"));
+    QVERIFY(window_->projectFiles()->writeProjectToPath(sound));
+    json file = json::parse(contentsOf(sound));
+    std::string text;
+    if (pointer.isEmpty()) {
+        file["geometry"]["points"][1]["x"] = 123456.789;
+        text = file.dump();
+        text.replace(text.find("123456.789"), 10, "1e400");
+    } else {
+        file[json::json_pointer(pointer.toStdString())] = json::parse(value.toStdString());
+        text = file.dump();
+    }
+    const QString bad = folder_.filePath(QStringLiteral("bad.tvlp"));
+    {
+        QFile out(bad);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(text.data(), qint64(text.size()));
+    }
+    const std::string before = window_->document()->documentToJsonString(true);
+    QString name;
+    QString shown;
+    answerBox(QMessageBox::Ok, &name, &shown);
+    openThroughMenu(bad);
+    QCOMPARE(name, QStringLiteral("openProjectFailedBox"));
+    QCOMPARE(shown, QStringLiteral("Could not open project:\n%1\n\n").arg(bad) + sentence);
+    QCOMPARE(window_->document()->documentToJsonString(true), before);
+    QCOMPARE(window_->document()->projectPath(), sound);
 }
 
 void TestProjectFiles::pipesAndDevicesAreRefusedAtOnce_data() {

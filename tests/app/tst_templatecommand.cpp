@@ -11,6 +11,9 @@
 #include "widgets/StatusLine.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -120,6 +123,60 @@ private Q_SLOTS:
         window_->undoStack()->undo();
         QCOMPARE(window_->document()->projectToJsonString(), before);
         QCOMPARE(window_->document()->state().points.size(), std::size_t(1));
+    }
+
+    // New from Template, piling wall, 0 typed as the shear capacity per pile: without Ito-Matsui
+    // the section is refused with the generator's sentence and Generate builds nothing; beside
+    // Ito-Matsui it is "not checked", as the label says, and the piles take the soil's force alone.
+    void zeroShearCapacityIsWhatItsLabelSays_data() {
+        QTest::addColumn<bool>("itoMatsui");
+        QTest::newRow("section shear") << false;
+        QTest::newRow("Ito-Matsui") << true;
+    }
+    void zeroShearCapacityIsWhatItsLabelSays() {
+        QFETCH(bool, itoMatsui);
+        const std::string before = window_->document()->projectToJsonString();
+        auto refusal = std::make_shared<QString>();
+        auto label = std::make_shared<QString>();
+        answerNext<tarvelo::TemplateDialog>([itoMatsui, refusal, label](tarvelo::TemplateDialog *dialog) {
+            dialog->openJob(tarvelo::kJobPilingWall);
+            if (itoMatsui)
+                qobject_cast<QComboBox *>(dialog->field("pile_use_ito_matsui"))->setCurrentIndex(1);
+            auto *shear = qobject_cast<QDoubleSpinBox *>(dialog->field("pile_shear_capacity"));
+            for (const QLabel *candidate : dialog->findChildren<QLabel *>())
+                if (candidate->buddy() == shear)
+                    *label = candidate->text();
+            shear->setFocus();
+            shear->selectAll();
+            QTest::keyClicks(shear, QStringLiteral("0"));
+            QTest::keyClick(shear, Qt::Key_Tab);
+            const auto *refused = dialog->findChild<QLabel *>(QStringLiteral("templateRefusal"));
+            *refusal = refused->isHidden() ? QString() : refused->text();
+            dialog->findChild<QPushButton *>(QStringLiteral("templateGenerate"))->click();
+            if (dialog->isVisible())
+                dialog->findChild<QPushButton *>(QStringLiteral("templateCancel"))->click();
+        });
+        newFromTemplate(*window_)->trigger();
+        QCOMPARE(*label, QStringLiteral("Shear capacity per pile (kN; with Ito-Matsui, 0 = not checked)"));
+        if (!itoMatsui) {
+            QCOMPARE(*refusal,
+                     QStringLiteral("This section cannot be built: Piling wall: no shear capacity was given and "
+                                    "Ito-Matsui is off, which generates piles that resist nothing at all. On this "
+                                    "template that leaves an unsupported vertical cut, and the factor of safety "
+                                    "reported would be of the bare face rather than of the wall. Give a capacity per "
+                                    "pile, or switch to Ito-Matsui."));
+            QCOMPARE(window_->document()->projectToJsonString(), before);
+            QCOMPARE(window_->undoStack()->count(), 0);
+            return;
+        }
+        QCOMPARE(*refusal, QString());
+        const std::vector<slope_stability::Reinforcement> &piles = window_->document()->state().reinforcements;
+        QVERIFY(!piles.empty());
+        for (const slope_stability::Reinforcement &pile : piles) {
+            QCOMPARE(pile.capacity_mode, int(slope_stability::capacity_ito_matsui));
+            QCOMPARE(pile.pile_shear_capacity, 0.0);
+        }
+        QCOMPARE(window_->undoStack()->undoText(), QStringLiteral("New from Template"));
     }
 
     void everyDefaultSectionGetsAFiniteFs_data() {

@@ -406,6 +406,53 @@ private Q_SLOTS:
         QCOMPARE(window_->document()->cases().size(), std::size_t(1));
     }
 
+    // A description's number that is no number, a page with a fraction or a number too large for a
+    // double is an issue at its key when the description is read: the description goes no further.
+    void numbersNotTakenWholeStopTheReading_data() {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("issue");
+        QTest::newRow("a cohesion as text") << R"("c": 2,)"
+                                            << R"("c": "2",)"
+                                            << "materials[0].c: must be a number";
+        QTest::newRow("a cohesion null") << R"("c": 2,)"
+                                         << R"("c": null,)"
+                                         << "materials[0].c: must be a number";
+        QTest::newRow("a friction angle too large for a double")
+            << R"("phi": 33})"
+            << R"("phi": 1e400})"
+            << "materials[0].phi: 1e400 is too large a number: it lies beyond the largest a double holds (about "
+               "1.8e308)";
+        QTest::newRow("a length as a switch") << R"({"length": 10, "drop": 4})"
+                                              << R"({"length": true, "drop": 4})"
+                                              << "surface.segments[1].length: must be a number";
+    }
+    void numbersNotTakenWholeStopTheReading() {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, issue);
+        QString text = QString::fromUtf8(kLayers);
+        QVERIFY(text.contains(from));
+        text.replace(text.indexOf(from), from.size(), to);
+        const std::string before = window_->document()->projectToJsonString();
+        ModalDriver driver;
+        QString shown;
+        driver.answers[QStringLiteral("tmdDialog")] = [&](QWidget *dialog) {
+            dialog->findChild<QPlainTextEdit *>(QStringLiteral("tmdText"))->setPlainText(text);
+            dialog->findChild<QPushButton *>(QStringLiteral("tmdRead"))->click();
+            shown = dialog->findChild<QLabel *>(QStringLiteral("tmdErrors"))->text();
+            static_cast<QDialog *>(dialog)->reject();
+        };
+        driver.start();
+        QAction *command = window_->findChild<QAction *>(QStringLiteral("newFromAiAction"));
+        QVERIFY(command);
+        command->trigger();
+        QCOMPARE(driver.seen, QStringList{QStringLiteral("tmdDialog")});
+        QVERIFY2(shown.startsWith(QStringLiteral("This description cannot be used:\n")) && shown.contains(issue),
+                 qPrintable(shown));
+        QCOMPARE(window_->document()->projectToJsonString(), before);
+    }
+
     // A description that cannot be put on its section is refused in one warning, whichever road
     // it takes, and the project stays as it was.
     void misfitsAreRefusedInOneWarning_data() {
@@ -417,6 +464,13 @@ private Q_SLOTS:
                 "materials": [{"name": "Fill", "unit_weight": 19, "c": 5, "phi": 30}],
                 "water": [{"name": "Dry", "type": "none"}], "cases": [{"name": "Dry", "water": "Dry"}]})json")
             << QStringLiteral("materials[0].name: \"Fill\" is not a region of this template (Rock facing, ");
+        QTest::newRow("template: wall piles with no shear capacity")
+            << QByteArray(R"json({"format": "tarvelo-model-description", "schema_version": "0.1",
+                "geometry": {"template": "Retaining wall (cantilever)",
+                             "params": {"n_piles": 2, "pile_shear_capacity": 0}},
+                "water": [{"name": "Dry", "type": "none"}], "cases": [{"name": "Dry", "water": "Dry"}]})json")
+            << QStringLiteral("Could not build that section: Retaining wall: piles were asked for with no shear "
+                              "capacity and without Ito-Matsui.");
         QTest::newRow("surface: water over the top")
             << QByteArray(R"({"format": "tarvelo-model-description", "schema_version": "0.1",
                 "surface": {"segments": [{"length": 5, "drop": 0}, {"length": 10, "drop": 4}, {"length": 6, "drop": 0}]},

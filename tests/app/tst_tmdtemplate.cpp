@@ -14,10 +14,11 @@
 namespace {
 
 tarvelo::TmdDescription described(const std::string &params, const std::string &materials = "[]",
-                                  const std::string &cases = R"([{"name": "Dry", "water": "Dry"}])") {
+                                  const std::string &cases = R"([{"name": "Dry", "water": "Dry"}])",
+                                  const std::string &job = "Road embankment") {
     const std::string text = R"({"format": "tarvelo-model-description", "schema_version": "0.1",
-        "geometry": {"template": "Road embankment", "params": )" +
-                             params + R"(},
+        "geometry": {"template": ")" +
+                             job + R"(", "params": )" + params + R"(},
         "materials": )" + materials +
                              R"(, "water": [{"name": "Dry", "type": "none"},
                        {"name": "High", "type": "levels", "bank_level": 2}],
@@ -59,6 +60,61 @@ private:
     }
 
 private Q_SLOTS:
+    // A description's 0 in a template's field means what the field's label says: a wall pile's
+    // shear capacity of 0 is "not checked" beside Ito-Matsui, and alone is refused with the
+    // generator's sentence, never built into piles that carry nothing.
+    void zeroMeansWhatTheFieldSays_data() {
+        QTest::addColumn<QString>("job");
+        QTest::addColumn<QString>("params");
+        QTest::addColumn<QString>("refusal"); // empty: the section is built
+        QTest::newRow("retaining wall, section shear")
+            << "Retaining wall (cantilever)"
+            << R"({"n_piles": 2, "pile_shear_capacity": 0})"
+            << "Could not build that section: Retaining wall: piles were asked for with no shear capacity and without "
+               "Ito-Matsui. That combination generates piles that resist nothing at all, which reads as the piles "
+               "having been ignored rather than as a deliberate choice. Give a capacity per pile, or switch to "
+               "Ito-Matsui.";
+        QTest::newRow("piling wall, section shear")
+            << "Piling wall (spaced soldier piles)"
+            << R"({"pile_shear_capacity": 0})"
+            << "Could not build that section: Piling wall: no shear capacity was given and Ito-Matsui is off, which "
+               "generates piles that resist nothing at all. On this template that leaves an unsupported vertical cut, "
+               "and the factor of safety reported would be of the bare face rather than of the wall. Give a capacity "
+               "per pile, or switch to Ito-Matsui.";
+        QTest::newRow("piling wall, Ito-Matsui") << "Piling wall (spaced soldier piles)"
+                                                 << R"({"pile_shear_capacity": 0, "pile_use_ito_matsui": true})"
+                                                 << "";
+        QTest::newRow("gabion on piles")
+            << "River bank (gabion on piles)"
+            << R"({"pile_shear_capacity": 0})"
+            << "Could not build that section: River bank (gabion on piles): a pile under the gabion stack needs a "
+               "positive length, shear capacity and spacing. The spacing is the OUT-OF-PLANE one, along the bank: the "
+               "divisor from kN per pile to kN per metre run.";
+    }
+    void zeroMeansWhatTheFieldSays() {
+        QFETCH(QString, job);
+        QFETCH(QString, params);
+        QFETCH(QString, refusal);
+        tarvelo::TmdDescription description =
+            described(params.toStdString(), "[]", R"([{"name": "Dry", "water": "Dry"}])", job.toStdString());
+        QCOMPARE(description.jobIndex, tarvelo::TemplateDialog::jobNames().indexOf(job));
+        const WindowShape before = shape();
+        MainWindow::TmdBuilt built;
+        window_->onNewFromTemplate(&description, &built);
+        QVERIFY(shape() == before);
+        if (!refusal.isEmpty()) {
+            QCOMPARE(built.messages, QStringList{refusal});
+            QVERIFY(built.section.reinforcements.empty());
+            return;
+        }
+        QVERIFY2(built.messages.isEmpty(), qPrintable(built.messages.join(QLatin1Char('\n'))));
+        QVERIFY(!built.section.reinforcements.empty());
+        for (const slope_stability::Reinforcement &pile : built.section.reinforcements) {
+            QCOMPARE(pile.capacity_mode, int(slope_stability::capacity_ito_matsui));
+            QCOMPARE(pile.pile_shear_capacity, 0.0);
+        }
+    }
+
     void fieldProblems() {
         tarvelo::TmdDescription description = described(R"({"has_water_table": 1, "height": 5.557, "n_layers": 3.0})");
         QCOMPARE(description.jobIndex, 0);

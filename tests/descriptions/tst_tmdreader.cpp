@@ -89,6 +89,62 @@ private Q_SLOTS:
                                     "assumptions[0].source "));
     }
 
+    // Every number of a description is a finite JSON number: a text, a switch, null, a list or an
+    // object in its place is an issue at its path, never a 0, a default or a number read in part.
+    void everyNumberIsANumberOrAnIssue_data() {
+        QTest::addColumn<QString>("seedName");
+        QTest::addColumn<QString>("pointer");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("message");
+        const auto row = [](const char *seedName, const char *pointer, const char *path,
+                            const char *message = "must be a number") {
+            QTest::newRow(pointer) << seedName << pointer << path << message;
+        };
+        row("seed_road.tmd.json", "/source/page", "source.page");
+        row("seed_reinforced.tmd.json", "/surface/segments/1/drop", "surface.segments[1].drop");
+        row("seed_reinforced.tmd.json", "/layers/0/thickness", "layers[0].thickness");
+        row("seed_reinforced.tmd.json", "/materials/0/unit_weight", "materials[0].unit_weight");
+        row("seed_reinforced.tmd.json", "/materials/0/phi", "materials[0].phi");
+        row("seed_reinforced.tmd.json", "/reinforcement/0/from/1", "reinforcement[0].from", "must be [x, y]");
+        row("seed_reinforced.tmd.json", "/reinforcement/0/capacity_per_anchor", "reinforcement[0].capacity_per_anchor");
+        row("seed_reinforced.tmd.json", "/reinforcement/0/spacing", "reinforcement[0].spacing");
+        row("seed_reinforced.tmd.json", "/reinforcement/1/angle_deg", "reinforcement[1].angle_deg");
+        row("seed_reinforced.tmd.json", "/reinforcement/1/length", "reinforcement[1].length");
+        row("seed_reinforced.tmd.json", "/reinforcement/1/T", "reinforcement[1].T");
+        row("seed_reinforced.tmd.json", "/reinforcement/2/bond_stress", "reinforcement[2].bond_stress");
+        row("seed_reinforced.tmd.json", "/reinforcement/3/shear_capacity", "reinforcement[3].shear_capacity");
+        row("seed_riverbank.tmd.json", "/water/0/bank_level", "water[0].bank_level");
+        row("seed_riverbank.tmd.json", "/water/1/river_level", "water[1].river_level");
+        row("seed_riverbank.tmd.json", "/seismic/0/kv", "seismic[0].kv");
+        row("seed_riverbank.tmd.json", "/geometry/params/bank_height", "geometry.params.bank_height",
+            "must be a number (or true / false)");
+        row("seed_dam.tmd.json", "/loads/0/q", "loads[0].q");
+        row("seed_dam.tmd.json", "/loads/0/from_x", "loads[0].from_x");
+    }
+
+    void everyNumberIsANumberOrAnIssue() {
+        QFETCH(QString, seedName);
+        QFETCH(QString, pointer);
+        QFETCH(QString, path);
+        QFETCH(QString, message);
+        const Json::json_pointer at(pointer.toStdString());
+        const Json sound = seed(seedName.toStdString());
+        QVERIFY2(sound.contains(at), qPrintable(pointer));
+        QVERIFY(read(sound).issues.empty());
+        std::vector<std::string> refused = {R"("12")", R"("3,5")", R"("20abc")", "null", "[1]", "{}"};
+        if (!path.startsWith(QLatin1String("geometry.params")))
+            refused.push_back("true"); // a template's switch is true or false
+        for (const std::string &text : refused) {
+            Json root = sound;
+            root[at] = Json::parse(text);
+            const auto issues = read(root).issues;
+            const bool named = std::any_of(issues.begin(), issues.end(), [&](const tarvelo::TmdIssue &issue) {
+                return issue.path == path.toStdString() && issue.message == message.toStdString();
+            });
+            QVERIFY2(named, qPrintable(QString::fromStdString(text + ":\n" + listed(issues))));
+        }
+    }
+
     void gates() {
         const std::string header = R"("format":"tarvelo-model-description","schema_version":"0.1")";
         struct Gate {
@@ -111,7 +167,14 @@ private Q_SLOTS:
             {R"({"format":"other","schema_version":"9"})",
              {{"format", "\"other\" is not a model description (\"tarvelo-model-description\")"}},
              false},
-            {"{" + header + R"(,"n":1e400})", {{"", "could not be read: "}}, true},
+            // A number beyond the largest double is named at its key, never read as another number.
+            {"{" + header + R"(,"n":1e400})",
+             {{"n", "1e400 is too large a number: it lies beyond the largest a double holds (about 1.8e308)"}},
+             false},
+            {"{" + header + R"(,"materials":[{"c":-2e999}]})",
+             {{"materials[0].c", "-2e999 is too large a number: it lies beyond the largest a double holds (about "
+                                 "1.8e308)"}},
+             false},
         };
         for (const Gate &gate : gates) {
             const auto result = tarvelo::readTmd(gate.text);
@@ -396,7 +459,11 @@ private Q_SLOTS:
         }
         {
             Json root = seed("seed_road.tmd.json");
+            // A page is counted whole: 2.7 is no page, and never page 2; 2.0 is page 2.
             root["source"]["page"] = 2.7;
+            compareIssues("page with a fraction", read(root).issues,
+                          {{"source.page", "2.7 is not a whole number: a page is counted 1, 2, 3, ..."}});
+            root["source"]["page"] = 2.0;
             QCOMPARE(read(root).description.sourcePage.value_or(-1), 2);
         }
         {

@@ -104,18 +104,18 @@ void TestLoadsJson::refusals_data() {
     QTest::newRow("a load not an object") << R"({"live_loads": [3]})"
                                           << "Live load 1 is not a JSON object.";
     QTest::newRow("no q") << R"({"live_loads": [{"x_start": 1, "x_end": 2}]})"
-                          << "Live load 1 has no valid q.";
+                          << "Live load 1 has no valid q (\"q\" is missing).";
     QTest::newRow("blank start") << R"({"live_loads": [{"x_start": 1, "x_end": 2, "q": 1},)"
                                     R"( {"x_start": null, "x_end": 2, "q": 1}]})"
-                                 << "Live load 2 has no valid start x.";
+                                 << "Live load 2 has no valid start x (\"x_start\": null).";
     QTest::newRow("end as text") << R"({"live_loads": [{"x_start": 1, "x_end": "2", "q": 1}]})"
-                                 << "Live load 1 has no valid end x.";
+                                 << "Live load 1 has no valid end x (\"x_end\": \"2\").";
     QTest::newRow("seismic not an object") << R"({"seismic": [0.1, 0]})"
                                            << "The project's seismic load is not a JSON object.";
     QTest::newRow("blank kh") << R"({"seismic": {"kh": null}})"
-                              << "The project's seismic load has no valid kh.";
+                              << "The project's seismic load has no valid kh (\"kh\": null).";
     QTest::newRow("kv as text") << R"({"seismic": {"kv": "0.1"}})"
-                                << "The project's seismic load has no valid kv.";
+                                << "The project's seismic load has no valid kv (\"kv\": \"0.1\").";
 }
 
 void TestLoadsJson::refusals() {

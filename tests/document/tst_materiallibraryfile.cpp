@@ -170,12 +170,24 @@ void TestMaterialLibraryFile::faultyFileAddsNothing_data() {
     QTest::newRow("empty") << QByteArray() << QStringLiteral("parse_error");
     QTest::newRow("no materials") << QByteArray(R"({"material": []})") << QStringLiteral("key 'materials' not found");
     QTest::newRow("not an object") << QByteArray("[1]") << QStringLiteral("type_error");
-    row("entry not an object", "\"Clay\"", "type_error");
-    row("no c", R"({"unit_weight": 18, "phi_deg": 30})", "key 'c' not found");
-    row("no unit weight", R"({"c": 1, "phi_deg": 30})", "key 'unit_weight' not found");
-    row("no phi", R"({"unit_weight": 18, "c": 1})", "key 'phi_deg' not found");
-    row("phi as text", R"({"unit_weight": 18, "c": 1, "phi_deg": "30"})", "type must be number, but is string");
-    row("c as a flag", R"({"unit_weight": 18, "c": true, "phi_deg": 30})", "type must be number, but is boolean");
+    row("entry not an object", "\"Clay\"", "Material 2 of the library is not a JSON object.");
+    row("no c", R"({"unit_weight": 18, "phi_deg": 30})",
+        "Material 2 of the library has no valid cohesion (\"c\" is missing).");
+    row("no unit weight", R"({"c": 1, "phi_deg": 30})",
+        "Material 2 of the library has no valid unit weight (\"unit_weight\" is missing).");
+    row("no phi", R"({"unit_weight": 18, "c": 1})",
+        "Material 2 of the library has no valid friction angle (\"phi_deg\" is missing).");
+    // A soil value is a number or a blank (null): never a text, a switch or a list read as one.
+    row("phi as text", R"({"unit_weight": 18, "c": 1, "phi_deg": "30"})",
+        "Material 2 of the library has no valid friction angle (\"phi_deg\": \"30\").");
+    row("c as a flag", R"({"unit_weight": 18, "c": true, "phi_deg": 30})",
+        "Material 2 of the library has no valid cohesion (\"c\": true).");
+    row("unit weight as a list", R"({"unit_weight": [18], "c": 1, "phi_deg": 30})",
+        "Material 2 of the library has no valid unit weight (\"unit_weight\": [18]).");
+    QTest::newRow("a number too large for a double")
+        << QByteArray(R"({"materials": [{"unit_weight": 18, "c": 1e400, "phi_deg": 30}]})")
+        << QStringLiteral("The library holds a number too large to read: materials[0].c is 1e400, beyond the largest "
+                          "number a double holds (about 1.8e308).");
     row("name a number", R"({"name": 5, "unit_weight": 18, "c": 1, "phi_deg": 30})", "type_error");
     row("pore water as text", R"({"unit_weight": 18, "c": 1, "phi_deg": 30, "pore_water_acts": "no"})", "type_error");
 }

@@ -152,29 +152,29 @@ void TestProjectJson::roundTrip() {
 void TestProjectJson::missingMembersTakeTheirDefaults() {
     json project = json::parse(samples::minimalProject());
     project["geometry"] = json::parse(R"({
-        "points": [{"id": 1, "x": 0, "y": null}, {"id": 2.7, "x": 4, "y": 1}],
-        "regions": [{"id": 3, "point_ids": [4, 5, 6, 4], "unit_weight": 18, "c": 0, "phi_deg": 30,
-                     "label_offset": [1, 2, 3]},
-                    {"id": 4, "point_ids": [4, 5, 4], "unit_weight": 18, "c": null, "phi_deg": 30,
-                     "label_offset": "left"},
+        "points": [{"id": 1, "x": 0, "y": null}, {"id": 2.0, "x": 4, "y": 1}],
+        "regions": [{"id": 3, "point_ids": [4, 5, 6, 4], "unit_weight": 18, "c": 0, "phi_deg": 30},
+                    {"id": 4, "point_ids": [4, 5, 4], "unit_weight": 18, "c": null, "phi_deg": 30},
                     {"id": 5, "point_ids": [1, 2, 1, 1], "unit_weight": 18, "c": 0, "phi_deg": 30,
-                     "label_offset": [1, "2"], "material_id": 2, "pore_pressure_acts": false},
+                     "material_id": 2, "pore_pressure_acts": false},
                     {"id": 6, "point_ids": [], "unit_weight": 18, "c": 0, "phi_deg": 30,
-                     "label_offset": [null, 2], "material_id": 9, "pore_pressure_acts": false}]})");
+                     "label_offset": [1.5, -2], "material_id": 9, "pore_pressure_acts": false}]})");
     project["materials"] = json::parse(R"([{"id": 2, "unit_weight": null, "c": 5, "phi_deg": 20}])");
     project["text_annotations"] = json::parse(R"([{"x": 1, "y": 2, "text": ""}])");
     const ProjectState state = tarvelo::projectFromJsonString(project.dump());
     QVERIFY(std::isnan(state.points[0].y)); // written as null for a blank
-    QCOMPARE(state.points[1].id, 2);        // a fraction keeps its integer part
+    QCOMPARE(state.points[1].id, 2);        // a whole number written with a point
     // One closing repeat is dropped, never below three ids.
     QCOMPARE(state.regions[0].point_ids, (std::vector<int>{4, 5, 6}));
     QCOMPARE(state.regions[1].point_ids, (std::vector<int>{4, 5, 4}));
     QCOMPARE(state.regions[2].point_ids, (std::vector<int>{1, 2, 1}));
     QVERIFY(std::isnan(state.regions[1].c));
     QCOMPARE(state.regionMaterialIds, (std::vector<int>{-1, -1, 2, 9}));
-    // An offset is exactly two numbers; anything else leaves the label where it falls.
-    for (const auto &offset : state.labelOffsets)
-        QVERIFY(!offset);
+    // Without an offset the label sits where it falls.
+    QCOMPARE(state.labelOffsets.size(), std::size_t(4));
+    for (std::size_t k = 0; k < 3; ++k)
+        QVERIFY(!state.labelOffsets[k]);
+    QCOMPARE(state.labelOffsets[3], std::make_optional(std::make_pair(1.5, -2.0)));
     // A region takes the pore-water setting of the material it names; one naming none keeps its own.
     QVERIFY(state.regions[0].pore_pressure_acts);
     QVERIFY(state.regions[2].pore_pressure_acts);
@@ -252,7 +252,8 @@ void TestProjectJson::refusesWithASentence_data() {
     row("NaN literal", R"({"format": "slope_stability_project", "x": NaN})",
         "The project text is not valid JSON (at character 44).");
     row("number too large", R"({"format": "slope_stability_project", "x": 1e400})",
-        "The project text holds a number too large to read.");
+        "The project text holds a number too large to read: x is 1e400, beyond the largest number a double holds "
+        "(about 1.8e308).");
     row("nested too deeply",
         "{\"format\": \"slope_stability_project\", \"x\": " + std::string(5000, '[') + std::string(5000, ']') + "}",
         "The project text is nested too deeply to be a Tarvelo project.");
@@ -274,13 +275,18 @@ void TestProjectJson::refusesWithASentence_data() {
     row("points an object", projectWith("geometry", R"({"points": {"id": 1}})"),
         "The project's points are not a list.");
     row("point a number", projectWith("points", "3"), "Point 1 is not a JSON object.");
-    row("point without id", projectWith("points", R"({"x": 1, "y": 1})"), "Point 1 has no valid id.");
-    row("point without x", projectWith("points", R"({"id": 1, "y": 1})"), "Point 1 has no valid x coordinate.");
-    row("point id beyond int", projectWith("points", R"({"id": 4294967296})"), "Point 1 has no valid id.");
-    row("point id negative beyond int", projectWith("points", R"({"id": -1e20})"), "Point 1 has no valid id.");
-    row("x as text", projectWith("points", R"({"id": 1, "x": "3", "y": 1})"), "Point 1 has no valid x coordinate.");
+    row("point without id", projectWith("points", R"({"x": 1, "y": 1})"),
+        "Point 1 has no valid id (\"id\" is missing).");
+    row("point without x", projectWith("points", R"({"id": 1, "y": 1})"),
+        "Point 1 has no valid x coordinate (\"x\" is missing).");
+    row("point id beyond int", projectWith("points", R"({"id": 4294967296})"),
+        "Point 1 has no valid id (\"id\": 4294967296).");
+    row("point id negative beyond int", projectWith("points", R"({"id": -1e20})"),
+        "Point 1 has no valid id (\"id\": -1e+20).");
+    row("x as text", projectWith("points", R"({"id": 1, "x": "3", "y": 1})"),
+        "Point 1 has no valid x coordinate (\"x\": \"3\").");
     row("y as a truth value", projectWith("points", R"({"id": 1, "x": 0, "y": true})"),
-        "Point 1 has no valid y coordinate.");
+        "Point 1 has no valid y coordinate (\"y\": true).");
     const std::string soil = R"("unit_weight": 18, "c": 0, "phi_deg": 30)";
     row("region without point ids", projectWith("regions", R"({"id": 1, )" + soil + "}"),
         "Region 1 has no valid list of point ids.");
@@ -290,53 +296,55 @@ void TestProjectJson::refusesWithASentence_data() {
         "Region 1 has no valid list of point ids.");
     row("region without cohesion",
         projectWith("regions", R"({"id": 1, "point_ids": [], "unit_weight": 18, "phi_deg": 30})"),
-        "Region 1 has no valid cohesion.");
+        "Region 1 has no valid cohesion (\"c\" is missing).");
     row("unit weight as text",
         projectWith("regions", R"({"id": 1, "point_ids": [], "unit_weight": "18", "c": 0, "phi_deg": 30})"),
-        "Region 1 has no valid unit weight.");
+        "Region 1 has no valid unit weight (\"unit_weight\": \"18\").");
     row("pore flag as number",
         projectWith("regions", R"({"id": 1, "point_ids": [], "pore_pressure_acts": 1, )" + soil + "}"),
-        "Region 1 has no valid pore-pressure setting.");
+        "Region 1 has no valid pore-pressure setting (\"pore_pressure_acts\": 1).");
     row("material reference as text",
         projectWith("regions", R"({"id": 1, "point_ids": [], "material_id": "7", )" + soil + "}"),
-        "Region 1 has no valid material.");
+        "Region 1 has no valid material (\"material_id\": \"7\").");
     row("materials an object",
         projectWith("geometry", R"({"points": [], "regions": []})").replace(1, 0, R"("materials": {}, )"),
         "The project's materials are not a list.");
     row("material without id", projectWith("materials", R"({"name": "Clay", )" + soil + "}"),
-        "Material 1 has no valid id.");
+        "Material 1 has no valid id (\"id\" is missing).");
     row("material without unit weight", projectWith("materials", R"({"id": 1, "c": 0, "phi_deg": 30})"),
-        "Material 1 has no valid unit weight.");
+        "Material 1 has no valid unit weight (\"unit_weight\" is missing).");
     row("material name a number", projectWith("materials", R"({"id": 1, "name": 5, )" + soil + "}"),
-        "Material 1 has no valid name.");
+        "Material 1 has no valid name (\"name\": 5).");
     row("material friction as list",
         projectWith("materials", R"({"id": 1, "unit_weight": 18, "c": 0, "phi_deg": [30]})"),
-        "Material 1 has no valid friction angle.");
+        "Material 1 has no valid friction angle (\"phi_deg\": [30]).");
     row("text label without its text", projectWith("text_annotations", R"({"x": 1, "y": 2})"),
-        "Text label 1 has no valid text.");
+        "Text label 1 has no valid text (\"text\" is missing).");
     row("text label text a number", projectWith("text_annotations", R"({"x": 1, "y": 2, "text": 5})"),
-        "Text label 1 has no valid text.");
+        "Text label 1 has no valid text (\"text\": 5).");
     row("arrow head as text", projectWith("arrow_annotations", R"({"x1": 0, "y1": 0, "x2": 1, "y2": "up"})"),
-        "Arrow 1 has no valid head y coordinate.");
+        "Arrow 1 has no valid head y coordinate (\"y2\": \"up\").");
     row("view preferences a list", projectWith("ui_prefs", "[]"),
         "The project's view preferences are not a JSON object.");
     row("axis position a list", projectWith("ui_prefs", R"({"axis_position": [1, 2]})"),
         "The axis position is not a JSON object.");
     row("axis position without y", projectWith("ui_prefs", R"({"axis_position": {"x": 1}})"),
-        "The axis position has no valid y coordinate.");
+        "The axis position has no valid y coordinate (\"y\" is missing).");
     row("axis position blank", projectWith("ui_prefs", R"({"axis_position": {"x": null, "y": 1}})"),
-        "The axis position has no valid x coordinate.");
+        "The axis position has no valid x coordinate (\"x\": null).");
 
     const std::string document = minimal.substr(0, minimal.size() - 1) + ", ";
     row("cases an object", document + R"("cases": {}})", "The project's cases are not a list.", true);
     row("case a text", document + R"("cases": ["Case 1"]})", "Case 1 is not a JSON object.", true);
-    row("case name a number", document + R"("cases": [{}, {"name": 2}]})", "Case 2 has no valid name.", true);
-    row("case tick as text", document + R"("cases": [{"checked": "yes"}]})", "Case 1 has no valid tick mark.", true);
+    row("case name a number", document + R"("cases": [{}, {"name": 2}]})", "Case 2 has no valid name (\"name\": 2).",
+        true);
+    row("case tick as text", document + R"("cases": [{"checked": "yes"}]})",
+        "Case 1 has no valid tick mark (\"checked\": \"yes\").", true);
     row("case state a text", document + R"("cases": [{"state": "{}"}]})", "Case 1 has no valid state.", true);
     row("case F.S. as text", document + R"("cases": [{"critical_fs": "1.2", "inputs_print": "p"}]})",
-        "Case 1 has no valid factor of safety.", true);
+        "Case 1 has no valid factor of safety (\"critical_fs\": \"1.2\").", true);
     row("open case as text", document + R"("cases": [{}], "current_case": "0"})",
-        "The project has no valid open case number.", true);
+        "The project has no valid open case number (\"current_case\": \"0\").", true);
     row("document whose project is damaged", R"({"format": "slope_stability_project", "version": 2, "cases": []})",
         "The project has no geometry.", true);
 }

@@ -254,8 +254,7 @@ void TestProjectJsonReinforcement::shortElementTakesTheDefaults() {
     QCOMPARE(read.reinforcements[1].type, 0);
     QCOMPARE(read.reinforcements[1].capacity_mode, 0);
     // A project without the member has none.
-    QVERIFY(tarvelo::projectFromJsonString(samples::minimalProject())
-                .reinforcements.empty());
+    QVERIFY(tarvelo::projectFromJsonString(samples::minimalProject()).reinforcements.empty());
 }
 
 void TestProjectJsonReinforcement::refusesWithASentence_data() {
@@ -267,19 +266,19 @@ void TestProjectJsonReinforcement::refusesWithASentence_data() {
     row("not a list", R"({"x1": 0})", "The project's reinforcement elements are not a list.");
     row("element a number", "[3]", "Reinforcement element 1 is not a JSON object.");
     row("second end y missing", R"([{"x1": 0, "y1": 0, "x2": 1, "y2": 1}, {"x1": 0, "y1": 0, "x2": 1}])",
-        "Reinforcement element 2 has no valid second end y.");
+        "Reinforcement element 2 has no valid second end y (\"y2\" is missing).");
     row("blank end", R"([{"x1": null, "y1": 0, "x2": 1, "y2": 1}])",
-        "Reinforcement element 1 has no valid first end x.");
+        "Reinforcement element 1 has no valid first end x (\"x1\": null).");
     row("capacity as text", R"([{"x1": 0, "y1": 0, "x2": 1, "y2": 1, "capacity": "50"}])",
-        "Reinforcement element 1 has no valid capacity.");
+        "Reinforcement element 1 has no valid capacity (\"capacity\": \"50\").");
     row("kind as number", R"([{"x1": 0, "y1": 0, "x2": 1, "y2": 1, "type": 1}])",
-        "Reinforcement element 1 has no valid kind.");
+        "Reinforcement element 1 has no valid kind (\"type\": 1).");
     row("mode as number", R"([{"x1": 0, "y1": 0, "x2": 1, "y2": 1, "capacity_mode": 4}])",
-        "Reinforcement element 1 has no valid capacity mode.");
+        "Reinforcement element 1 has no valid capacity mode (\"capacity_mode\": 4).");
     row("F.S. setting as text", R"([{"x1": 0, "y1": 0, "x2": 1, "y2": 1, "fos_dependent": "yes"}])",
-        "Reinforcement element 1 has no valid factor-of-safety setting.");
+        "Reinforcement element 1 has no valid factor-of-safety setting (\"fos_dependent\": \"yes\").");
     row("gap as list", R"([{"x1": 0, "y1": 0, "x2": 1, "y2": 1, "ito_D2": [1]}])",
-        "Reinforcement element 1 has no valid clear gap between piles.");
+        "Reinforcement element 1 has no valid clear gap between piles (\"ito_D2\": [1]).");
 }
 
 void TestProjectJsonReinforcement::refusesWithASentence() {

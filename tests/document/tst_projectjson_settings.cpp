@@ -319,8 +319,8 @@ void TestProjectJsonSettings::gridCountsOfOlderFiles_data() {
         << std::string(R"({"grid_x_inc": 4, "master_grid": [8, 3]})") << std::vector<int>{4, 10, 8, 3} << QString();
     QTest::newRow("a master grid of three is an older file's")
         << std::string(R"({"grid_x_inc": 4, "master_grid": [8, 3, 1]})") << std::vector<int>{4, 10, 5, 5} << QString();
-    QTest::newRow("a count with a fraction keeps its integer part")
-        << std::string(R"({"grid_x_inc": 4.9, "grid_nx": 5.5})") << std::vector<int>{4, 10, 5, 5} << QString();
+    QTest::newRow("a whole count written with a point")
+        << std::string(R"({"grid_x_inc": 4.0, "grid_nx": 5.0})") << std::vector<int>{4, 10, 5, 5} << QString();
 }
 
 void TestProjectJsonSettings::gridCountsOfOlderFiles() {
@@ -453,13 +453,13 @@ void TestProjectJsonSettings::sectionsRefreshedByEveryLoad() {
 }
 
 void TestProjectJsonSettings::sharedSettingsReadLeniently() {
-    // River levels count only all three together.
+    // River levels count only all three together; one that is there must be a number.
     ProjectState state =
         read(patched({{"/project_settings", json::parse(R"({"water_levels": {"hwl": 5, "nwl": 4}})")}}));
     QVERIFY(!state.settings.waterLevels);
-    state =
-        read(patched({{"/project_settings", json::parse(R"({"water_levels": {"hwl": 5, "nwl": 4, "lwl": "3"}})")}}));
-    QVERIFY(!state.settings.waterLevels);
+    QCOMPARE(refusalOf(patched(
+                 {{"/project_settings", json::parse(R"({"water_levels": {"hwl": 5, "nwl": 4, "lwl": "3"}})")}})),
+             QStringLiteral("The project's setting of river levels has no valid low water level (\"lwl\": \"3\")."));
     state = read(patched({{"/project_settings", json::parse(R"({"water_levels": {"hwl": 5, "nwl": 4, "lwl": 3}})")}}));
     QCOMPARE(state.settings.waterLevels->lwl, 3.0);
     QCOMPARE(state.settings.gammaW, 9.807);
@@ -495,8 +495,6 @@ void TestProjectJsonSettings::slicesAndToleranceAsTheirFieldsTakeThem_data() {
                                    << "0.5" << 0.01;
     QTest::newRow("tolerance 2.5e-6 kept") << "/project_settings/gle_lambda_tol"
                                            << "2.5e-6" << 2.5e-6;
-    QTest::newRow("tolerance blank: the default") << "/project_settings/gle_lambda_tol"
-                                                  << "null" << 1e-5;
 }
 
 void TestProjectJsonSettings::slicesAndToleranceAsTheirFieldsTakeThem() {
@@ -542,53 +540,60 @@ void TestProjectJsonSettings::refusesWithTheReadersSentences_data() {
     row("another format", patched({{"/format", "slope_project"}}), notProject);
     row("version missing", patched({{"/version", removed}}), oldFormat);
     row("version 1", patched({{"/version", 1}}), oldFormat);
-    row("version as text", patched({{"/version", "2"}}), "The project has no valid version.");
+    row("version as text", patched({{"/version", "2"}}), "The project has no valid version (\"version\": \"2\").");
     row("no trial circle", patched({{"/trial_circle", removed}}), "The project has no trial circle.");
     row("trial circle a list", patched({{"/trial_circle", json::array()}}),
         "The project's trial circle is not a JSON object.");
     row("circle without radius", patched({{"/trial_circle/r", removed}}),
-        "The project's trial circle has no valid radius.");
+        "The project's trial circle has no valid radius (\"r\" is missing).");
     row("slice count as text", patched({{"/trial_circle/n_slices", "30"}}),
-        "The project's trial circle has no valid number of slices.");
+        "The project's trial circle has no valid number of slices (\"n_slices\": \"30\").");
     row("circle shown as number", patched({{"/trial_circle/shown", 1}}),
-        "The project's trial circle has no valid shown setting.");
+        "The project's trial circle has no valid shown setting (\"shown\": 1).");
     row("no search", patched({{"/search", removed}}), "The project has no search settings.");
-    row("search without method", patched({{"/search/method", removed}}), "The project's search has no valid method.");
+    row("search without method", patched({{"/search/method", removed}}),
+        "The project's search has no valid method (\"method\" is missing).");
     row("slip surface a text", patched({{"/slip_surface", "circle"}}),
         "The project's slip surface is not a JSON object.");
     row("slip shape a number", patched({{"/slip_surface", json{{"shape", 1}}}}),
-        "The project's slip surface has no valid shape.");
+        "The project's slip surface has no valid shape (\"shape\": 1).");
     row("polyline point without y", patched({{"/slip_surface", json::parse(R"({"points": [{"x": 1}]})")}}),
-        "Slip surface point 1 has no valid y coordinate.");
+        "Slip surface point 1 has no valid y coordinate (\"y\" is missing).");
     row("block side a number", patched({{"/search/block", json::parse(R"({"left": 3, "right": {}})")}}),
         "The project's left block grid is not a JSON object.");
     row("block increments as text", patched({{"/search/block", json::parse(R"({"left": {}, "right": {"nx": "2"}})")}}),
-        "The project's right block grid has no valid x increments.");
+        "The project's right block grid has no valid x increments (\"nx\": \"2\").");
     row("SLOPE/W corner of one number", patched({{"/search/slopew_grid", json::parse(R"({"ul": [1]})")}}),
-        "The project's SLOPE/W grid has no valid upper-left corner.");
+        "The project's SLOPE/W grid has no valid upper-left corner (\"ul\": [1]).");
     row("entry-exit range of three", patched({{"/search/entry_exit", json::parse(R"({"left": [1, 2, 3]})")}}),
-        "The project's entry-exit search has no valid left range.");
+        "The project's entry-exit search has no valid left range (\"left\": [1,2,3]).");
     row("entry-exit without right", patched({{"/search/entry_exit", json::parse(R"({"left": [1, 2, 3, 4]})")}}),
-        "The project's entry-exit search has no valid right range.");
+        "The project's entry-exit search has no valid right range (\"right\" is missing).");
     row("manual grid without its corner",
         patched({{"/search/grid_auto", false}, {"/search/grid_manual", json::parse(R"({"xc_min": 1})")}}),
-        "The project's grid of centres has no valid largest centre x.");
+        "The project's grid of centres has no valid largest centre x (\"xc_max\" is missing).");
     row("manual depth a list", patched({{"/search/depth_auto", false}, {"/search/depth_manual", json::array()}}),
         "The project's depth range is not a JSON object.");
     row("master grid of text", patched({{"/search/master_grid", json::parse(R"(["6", 6])")}}),
         "The project's search has no valid master grid.");
     row("grid count beyond an int", patched({{"/search/grid_nx", 1e12}}),
-        "The project's search has no valid grid line count.");
+        "The project's search has no valid grid line count (\"grid_nx\": 1000000000000.0).");
     row("optimise switch as text", patched({{"/search/optimize", json::parse(R"({"enabled": "yes"})")}}),
-        "The project's optimisation has no valid on/off setting.");
+        "The project's optimisation has no valid on/off setting (\"enabled\": \"yes\").");
     row("direction a boolean", patched({{"/analysis_direction", true}}),
         "The project's analysis direction is not a JSON object.");
     row("settings a list", patched({{"/project_settings", json::array()}}),
         "The project's settings are not a JSON object.");
+    // A blank is no default: a tolerance or a unit weight of water the file does not give is
+    // missing from it, never null.
+    row("lambda tolerance null", patched({{"/project_settings", json{{"gle_lambda_tol", nullptr}}}}),
+        "The project has no valid lambda tolerance (\"gle_lambda_tol\": null).");
+    row("unit weight of water null", patched({{"/project_settings", json{{"gamma_w", nullptr}}}}),
+        "The project has no valid unit weight of water (\"gamma_w\": null).");
     row("unit weight of water as text", patched({{"/project_settings", json{{"gamma_w", "9.81"}}}}),
-        "The project has no valid unit weight of water.");
+        "The project has no valid unit weight of water (\"gamma_w\": \"9.81\").");
     row("import file a number", patched({{"/import", json{{"file", 3}}}}),
-        "The project's import source has no valid file name.");
+        "The project's import source has no valid file name (\"file\": 3).");
 }
 
 void TestProjectJsonSettings::refusesWithTheReadersSentences() {

@@ -60,8 +60,8 @@ private Q_SLOTS:
     void axisRangeModeOfOlderFiles_data();
     void axisRangeModeOfOlderFiles();
     void axisPositionPlacedOrReset();
-    void backgroundReadLeniently_data();
-    void backgroundReadLeniently();
+    void backgroundTakenAsWrittenOrRefused_data();
+    void backgroundTakenAsWrittenOrRefused();
     void backgroundFoundBesideAMovedProject();
     void backgroundFileOpenedOnlyWhenLocalAndRegular();
 };
@@ -225,7 +225,7 @@ void TestProjectJsonView::axisPositionPlacedOrReset() {
              QStringLiteral("The axis position is not a JSON object."));
 }
 
-void TestProjectJsonView::backgroundReadLeniently_data() {
+void TestProjectJsonView::backgroundTakenAsWrittenOrRefused_data() {
     QTest::addColumn<std::string>("background");
     QTest::addColumn<std::string>("expected"); // the object written back, or the refusal
     const auto row = [](const char *name, const char *background, const std::string &expected) {
@@ -238,25 +238,44 @@ void TestProjectJsonView::backgroundReadLeniently_data() {
                R"("placement":{"a11":1.0,"a12":0.0,"a21":0.0,"a22":-1.0,"tx":0.0,"ty":0.0},)"
                R"("points":[],"snap_lines":true,"visible":true,"x_direction":"right"})";
     };
-    row("opacity over 1, page with a fraction", R"({"file": "d.png", "opacity": 1.7, "page": 2.9})",
+    row("opacity over 1, a whole page written with a point", R"({"file": "d.png", "opacity": 1.7, "page": 2.0})",
         record(R"("file":"d.png","opacity":1.0,"page":2,)"));
-    row("opacity below 0, page as text", R"({"file": "d.png", "opacity": -2, "page": "3"})",
-        record(R"("file":"d.png","opacity":0.0,"page":0,)"));
+    row("opacity below 0", R"({"file": "d.png", "opacity": -2})", record(R"("file":"d.png","opacity":0.0,"page":0,)"));
     row("capitals are not the names", R"({"file": "d.png", "method": "SEPARATE_SCALES", "x_direction": "Left"})",
         record(R"("file":"d.png","opacity":0.5,"page":0,)"));
-    row("rows of other kinds skipped, a coordinate as text missing",
-        R"({"file": "d.png", "points": [3, {"u": 1, "v": "2", "x": "3", "y": 4}], "placement": {"tx": 7}})",
+    row("a missing coordinate written as null, a missing member taking its default",
+        R"({"file": "d.png", "points": [{"u": 1, "v": 2, "x": null, "y": 4}], "placement": {"tx": 7}})",
         R"({"calibrated":false,"dpi":200.0,"file":"d.png","locked":false,"method":"similarity","opacity":0.5,)"
         R"("page":0,"placement":{"a11":1.0,"a12":0.0,"a21":0.0,"a22":-1.0,"tx":7.0,"ty":0.0},)"
-        R"("points":[{"u":1.0,"v":0.0,"x":null,"y":4.0}],"snap_lines":true,"visible":true,"x_direction":"right"})");
+        R"("points":[{"u":1.0,"v":2.0,"x":null,"y":4.0}],"snap_lines":true,"visible":true,"x_direction":"right"})");
     row("a switch that is a number", R"({"file": "d.png", "visible": 1})",
-        "The background drawing has no valid visibility setting.");
+        "The background drawing has no valid visibility setting (\"visible\": 1).");
     row("a method that is a number", R"({"file": "d.png", "method": 1})",
-        "The background drawing has no valid fitting method.");
+        "The background drawing has no valid fitting method (\"method\": 1).");
+    // A number that is there is what it stands for, or the project is refused: never a page read
+    // in part, a default in place of a text, or a row left out.
+    row("a page with a fraction", R"({"file": "d.png", "page": 2.9})",
+        "The background drawing has no valid page (\"page\": 2.9).");
+    row("a page as text", R"({"file": "d.png", "page": "3"})",
+        "The background drawing has no valid page (\"page\": \"3\").");
+    row("a resolution that is null", R"({"file": "d.png", "dpi": null})",
+        "The background drawing has no valid resolution (\"dpi\": null).");
+    row("an opacity as text", R"({"file": "d.png", "opacity": "0.5"})",
+        "The background drawing has no valid opacity (\"opacity\": \"0.5\").");
+    row("a row that is no object", R"({"file": "d.png", "points": [3]})",
+        "Reference point 1 of the background drawing is not a JSON object.");
+    row("a pixel row as text", R"({"file": "d.png", "points": [{"u": 1, "v": "2"}]})",
+        "Reference point 1 of the background drawing has no valid pixel row (\"v\": \"2\").");
+    row("a coordinate as text", R"({"file": "d.png", "points": [{"u": 1, "v": 2, "x": "3"}]})",
+        "Reference point 1 of the background drawing has no valid x coordinate (\"x\": \"3\").");
+    row("a placement factor as a flag", R"({"file": "d.png", "placement": {"a22": true}})",
+        "The background drawing's placement has no valid factor a22 (\"a22\": true).");
+    row("points that are no list", R"({"file": "d.png", "points": {"u": 1}})",
+        "The background drawing's reference points are not a list.");
     row("no object at all: no drawing", R"("d.png")", "none");
 }
 
-void TestProjectJsonView::backgroundReadLeniently() {
+void TestProjectJsonView::backgroundTakenAsWrittenOrRefused() {
     QFETCH(std::string, background);
     QFETCH(std::string, expected);
     json project = json::parse(samples::minimalProject());

@@ -142,11 +142,11 @@ void TestWaterJson::olderAndOddFiles() {
                      {"pore_pressure", {{"mode", 1}, {"ru", 0}, {"water_depth_below_crest", 12.5}}}}));
     QCOMPARE(read.water.waterTablePoints, (Points{{1, 2}, {3, 4}}));
 
-    // ru entries of another shape are passed over; the later of one material wins.
+    // The later ru of one material wins.
     read = tarvelo::projectFromJsonString(projectWith(
         {{"pore_pressure", json::parse(R"({"mode": 2, "ru": 0.1, "ru_by_material": [{"material_id": 3, "ru": 0.2},
-              {"material_id": 3, "ru": 0.4}, {"material_id": "x", "ru": 0.1}, {"ru": 0.3}, 7]})")}}));
-    QCOMPARE(read.water.ruByMaterial, (std::map<int, double>{{3, 0.4}}));
+              {"material_id": 3, "ru": 0.4}, {"material_id": 5.0, "ru": 0}]})")}}));
+    QCOMPARE(read.water.ruByMaterial, (std::map<int, double>{{3, 0.4}, {5, 0.0}}));
 
     // A crack is a line or an angle: the line wins.
     read =
@@ -171,27 +171,47 @@ void TestWaterJson::refusesWithASentence_data() {
     QTest::newRow("pore pressure not an object") << R"({"pore_pressure": [1]})"
                                                  << "The project's pore pressure is not a JSON object.";
     QTest::newRow("condition out of range") << R"({"pore_pressure": {"mode": 3, "ru": 0}})"
-                                            << "The project's pore pressure has no valid condition.";
+                                            << "The project's pore pressure has no valid condition (\"mode\": 3).";
     QTest::newRow("condition a text") << R"({"pore_pressure": {"mode": "wet", "ru": 0}})"
-                                      << "The project's pore pressure has no valid condition.";
+                                      << "The project's pore pressure has no valid condition (\"mode\": \"wet\").";
     QTest::newRow("ru null") << R"({"pore_pressure": {"mode": 0, "ru": null}})"
-                             << "The project's pore pressure has no valid ru.";
+                             << "The project's pore pressure has no valid ru (\"ru\": null).";
+    // An ru entry passed over would leave its material with the section's ru.
+    QTest::newRow("ru of a material without its id")
+        << R"({"pore_pressure": {"mode": 2, "ru": 0, "ru_by_material": [{"ru": 0.3}]}})"
+        << "The project's ru of material entry 1 has no valid material (\"material_id\" is missing).";
+    QTest::newRow("ru of a material named by text")
+        << R"({"pore_pressure": {"mode": 2, "ru": 0, "ru_by_material": [{"material_id": "x", "ru": 0.1}]}})"
+        << "The project's ru of material entry 1 has no valid material (\"material_id\": \"x\").";
+    QTest::newRow("ru of a material as text")
+        << R"({"pore_pressure": {"mode": 2, "ru": 0, "ru_by_material": [{"material_id": 2, "ru": "0.3"}]}})"
+        << "The project's ru of material entry 1 has no valid ru (\"ru\": \"0.3\").";
+    QTest::newRow("ru of a material null")
+        << R"({"pore_pressure": {"mode": 2, "ru": 0, "ru_by_material": [{"material_id": 2, "ru": null}]}})"
+        << "The project's ru of material entry 1 has no valid ru (\"ru\": null).";
+    QTest::newRow("ru entry not an object") << R"({"pore_pressure": {"mode": 2, "ru": 0, "ru_by_material": [7]}})"
+                                            << "The project's ru of material entry 1 is not a JSON object.";
+    QTest::newRow("ru values not a list") << R"({"pore_pressure": {"mode": 2, "ru": 0, "ru_by_material": 7}})"
+                                          << "The project's ru values of the materials are not a list.";
     QTest::newRow("ru mode a number") << R"({"pore_pressure": {"mode": 0, "ru": 0, "ru_layers": 1}})"
-                                      << "The project's pore pressure has no valid ru mode.";
+                                      << "The project's pore pressure has no valid ru mode (\"ru_layers\": 1).";
     QTest::newRow("water table not a list") << R"({"water_table_points": {"x": 1}})"
                                             << "The project's water table is not a list.";
     QTest::newRow("water table point without y") << R"({"water_table_points": [{"x": 1, "y": 2}, {"x": 3}]})"
-                                                 << "Water table point 2 has no valid y coordinate.";
+                                                 << "Water table point 2 has no valid y coordinate (\"y\" is missing).";
     QTest::newRow("water table point null") << R"({"water_table_points": [{"x": null, "y": 2}]})"
-                                            << "Water table point 1 has no valid x coordinate.";
+                                            << "Water table point 1 has no valid x coordinate (\"x\": null).";
     QTest::newRow("settings not an object") << R"({"project_settings": 9.8})"
                                             << "The project's settings are not a JSON object.";
-    QTest::newRow("unit weight of water a text") << R"({"project_settings": {"gamma_w": "9.8"}})"
-                                                 << "The project has no valid unit weight of water.";
-    QTest::newRow("crack switch a text") << R"({"tension_crack": {"enabled": "yes"}})"
-                                         << "The project's tension crack has no valid on or off setting.";
-    QTest::newRow("crack fraction null") << R"({"tension_crack": {"water_fraction": null}})"
-                                         << "The project's tension crack has no valid water fraction.";
+    QTest::newRow("unit weight of water a text")
+        << R"({"project_settings": {"gamma_w": "9.8"}})"
+        << "The project has no valid unit weight of water (\"gamma_w\": \"9.8\").";
+    QTest::newRow("crack switch a text")
+        << R"({"tension_crack": {"enabled": "yes"}})"
+        << "The project's tension crack has no valid on or off setting (\"enabled\": \"yes\").";
+    QTest::newRow("crack fraction null")
+        << R"({"tension_crack": {"water_fraction": null}})"
+        << "The project's tension crack has no valid water fraction (\"water_fraction\": null).";
     QTest::newRow("crack line not a list") << R"({"tension_crack": {"line": 5}})"
                                            << "The project's tension crack line is not a list.";
     QTest::newRow("crack line point a number") << R"({"tension_crack": {"line": [3]}})"

@@ -96,6 +96,8 @@ TEST(TvdMutation, DamagedFilesEndInARecordOrOneOfTheListedSentences) {
         "The file goes on after the end of Tarvelo 2\\.0's data \\(line [0-9]+\\); not a version this program reads\\.|"
         "Line [0-9]+ of the file puts [a-z -]+[0-9]+ [^\r\n]*at [^\r\n]* m, which is not within \u00b110000000 m: no "
         "section is that large\\. Correct it in Tarvelo 2\\.0 and import again\\.|"
+        "The file gives [^\r\n]+ as [^\r\n]+, too large a number to convert into kN; correct it in Tarvelo 2\\.0 "
+        "and import again\\.|"
         "The file has no geometry\\.|"
         "The file has [0-9]+ points on its soil lines; at most 20000 are converted\\.");
     std::mt19937 random(33);

@@ -151,7 +151,7 @@ TEST(TvdReader, SoilNamesFollowTheirMarks) {
         {"1 2.0 30 1.8 255 XX ", "XX"},
         {"1 2.0 30 1.8 255", ""},
         {"1 2.0 30 1.8 255 Sand \t ", "Sand"},
-        {"1 2.0 30 1.8 255\xA1Thai", "Thai"}, // the separator is one character however it is encoded
+        {"1 2.0 30 1.8 255\tThai", "Thai"}, // the separator is one blank of either kind
         {"1 2.0 30 1.8 255 \xA1", "\xE0\xB8\x81"},
     };
     for (const Case &c : cases) {
@@ -184,9 +184,62 @@ TEST(TvdReader, NumbersAreReadTheOneWayWhateverFollows) {
     EXPECT_EQ(parseTvd(counts.bytes()).anisotropicSoilCount, 3);
     counts.set("count:anisotropic", "3 soils");
     EXPECT_EQ(parseTvd(counts.bytes()).anisotropicSoilCount, 3);
-    TvdBuilder comma;
-    comma.set("theory", "2,5");
-    EXPECT_EQ(parseTvd(comma.bytes()).theory, 2);
+}
+
+// Every kind of number line, each number of it given a text that is not one number: the file is
+// refused at that line, never read with a part of the text, a separator dropped or a 0 in its place.
+TEST(TvdReader, EveryNumberIsTakenWholeOrTheLineIsRefused) {
+    struct Field {
+        const char *line; // the builder's name of the line
+        const char *good; // the line as the format writes it, "#" where the number under test goes
+        int n;            // the numbers the line needs
+    };
+    const Field fields[] = {
+        {"theory", "#", 1},
+        {"kindNumbers", "0 # 0 0", 4},
+        {"count:soils", "#", 1},
+        {"points:2", "1 2 # 0", 4},
+        {"points:3", "2 # 0 5", 4},
+        {"bottomKind", "#", 1},
+        {"waterUnitWeight", "#", 1},
+        {"ruAverage", "#", 1},
+        {"seismic", "0 #", 2},
+        {"minDepth", "#", 1},
+        {"settingsC:3", "#", 1},
+        {"soils:1", "1 2.0 # 1.8 255 Clay", 5},
+        {"soils:1", "1 2.0 30 1.8 # Clay", 5},
+    };
+    const char *const bad[] = {"NaN",  "inf",   "-inf", "20abc", "2,5", "1,234", "3.5.1", "1e400",
+                               "0x10", "\"2\"", "true", "null",  "1e",  "--1",   "2..5",  "\xA1"};
+    for (const Field &field : fields) {
+        const std::string good(field.good);
+        for (const char *text : bad) {
+            TvdBuilder b;
+            b.set(field.line, good.substr(0, good.find('#')) + text + good.substr(good.find('#') + 1));
+            const std::string bytes = b.bytes();
+            const std::string expected =
+                std::string(field.line).rfind("soils:", 0) == 0
+                    ? "A soil line of the file is not \"No c phi gamma colour name\": \"" +
+                          (good.substr(0, good.find('#')) + (std::string(text) == "\xA1" ? "\xE0\xB8\x81" : text) +
+                           good.substr(good.find('#') + 1)) +
+                          "\"."
+                    : numbersMessage(b.lineOf(field.line), field.n);
+            EXPECT_EQ(refusalOf(bytes), expected) << field.line << " with " << text;
+        }
+        // The same line with a number written whole, or followed by a blank and a remark, is read.
+        for (const char *text : {"2", "2.0", "+2", "2e0", "2 2"}) {
+            TvdBuilder b;
+            b.points = {"1 1 0 0", "1 2 10 0", "2 1 0 5", "2 2 10 5"};
+            b.set(field.line, good.substr(0, good.find('#')) + text + good.substr(good.find('#') + 1));
+            if (std::string(field.line) == "count:soils")
+                b.soils = {"1 2.0 30 1.8 255 Clay", "2 1 20 1.9 0 Sand"};
+            EXPECT_EQ(refusalOf(b.bytes()), "(accepted)") << field.line << " with " << text;
+        }
+    }
+    // A count beyond 32 bits is the count message, not a count taken in part.
+    TvdBuilder huge;
+    huge.set("count:soils", "99999999999");
+    EXPECT_EQ(refusalOf(huge.bytes()), "The file gives 99999999999 soils; not a Tarvelo 2.0 data file.");
 }
 
 TEST(TvdReader, RefusesWithTheSentenceAndLineOfTheFault) {
@@ -211,6 +264,7 @@ TEST(TvdReader, RefusesWithTheSentenceAndLineOfTheFault) {
         {"nan", [](TvdBuilder &b) { b.set("waterUnitWeight", "nan"); }, numbersAt("waterUnitWeight", 1)},
         {"hexadecimal", [](TvdBuilder &b) { b.set("seismic", "0x1p3 2"); }, numbersAt("seismic", 2)},
         {"comma on a two-number line", [](TvdBuilder &b) { b.set("seismic", "2,5"); }, numbersAt("seismic", 2)},
+        {"comma on a one-number line", [](TvdBuilder &b) { b.set("theory", "2,5"); }, numbersAt("theory", 1)},
         {"overflow", [](TvdBuilder &b) { b.set("points:2", "1 2 1e999 0"); }, numbersAt("points:2", 4)},
         {"integer beyond 32 bits", [](TvdBuilder &b) { b.set("points:1", "1 3e9 0 0"); }, numbersAt("points:1", 4)},
         {"integer row beyond 32 bits", [](TvdBuilder &b) { b.set("bottomKind", "-2147483649"); },
@@ -232,6 +286,8 @@ TEST(TvdReader, RefusesWithTheSentenceAndLineOfTheFault) {
          fixed("A soil line of the file is not \"No c phi gamma colour name\": \"1 2.0 30\".")},
         {"soil number beyond 32 bits", [](TvdBuilder &b) { b.soils = {"1e10 2 30 1.8 0 Big"}; },
          fixed("A soil line of the file is not \"No c phi gamma colour name\": \"1e10 2 30 1.8 0 Big\".")},
+        {"a colour run into the name", [](TvdBuilder &b) { b.soils = {"1 2.0 30 1.8 255\xA1Thai"}; },
+         fixed("A soil line of the file is not \"No c phi gamma colour name\": \"1 2.0 30 1.8 255\xE0\xB8\x81Thai\".")},
         {"soil line quoted in UTF-8", [](TvdBuilder &b) { b.soils = {"\xA1 1"}; },
          fixed("A soil line of the file is not \"No c phi gamma colour name\": \"\xE0\xB8\x81 1\".")},
         {"NUL in a quoted line", [](TvdBuilder &b) { b.soils = {std::string("1\0x", 3)}; },

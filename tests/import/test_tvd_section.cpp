@@ -298,6 +298,50 @@ TEST(TvdSection, RefusesAFileWithoutGeometryOrWithTooManyLinePoints) {
     EXPECT_EQ(refusal(many), "The file has 20001 points on its soil lines; at most 20000 are converted.");
 }
 
+// A value in tonnes whose product in kN passes the largest number would reach the project as a
+// blank: each such value refuses the file with its name and its value.
+TEST(TvdSection, RefusesAValueTooLargeToConvertIntoKilonewtons) {
+    const auto refusal = [](const TvdFile &file) {
+        try {
+            tvdToSection(file);
+        } catch (const std::runtime_error &error) {
+            return std::string(error.what());
+        }
+        return std::string("(converted)");
+    };
+    const auto twoLines = [](tarvelo::TvdSoil lower) {
+        return fileWith({{1, {{0, 0}, {10, 0}}}, {2, {{0, 5}, {10, 5}}}}, {lower, soil(2)});
+    };
+    struct Case {
+        const char *what;
+        TvdFile file;
+        std::string message;
+    };
+    TvdFile water = twoLines(soil(1));
+    water.waterUnitWeight = 1e308;
+    TvdFile strip = twoLines(soil(1));
+    strip.stripLoadsOn = 1;
+    strip.stripLoads = {{-1e308, 2, 6, 5, 5}};
+    const Case cases[] = {
+        {"unit weight", twoLines(soil(1, 2.0, 30.0, 1e308)),
+         "The file gives soil 1's unit weight as 1e+308 t/m3, too large a number to convert into kN; correct it in "
+         "Tarvelo 2.0 and import again."},
+        {"cohesion", twoLines(soil(1, 5e307)),
+         "The file gives soil 1's cohesion as 5e+307 t/m2, too large a number to convert into kN; correct it in "
+         "Tarvelo 2.0 and import again."},
+        {"water", water,
+         "The file gives the unit weight of water as 1e+308 t/m3, too large a number to convert into kN; correct it "
+         "in Tarvelo 2.0 and import again."},
+        {"strip load", strip,
+         "The file gives a strip load's q as -1e+308 t/m2, too large a number to convert into kN; correct it in "
+         "Tarvelo 2.0 and import again."},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(refusal(c.file), c.message) << c.what;
+    // The largest values that convert are taken as they are.
+    EXPECT_EQ(refusal(twoLines(soil(1, 1e300, 30.0, 1e300))), "(converted)");
+}
+
 // Layered files: every line spans from the left side and the inner ones end on the line below, so
 // the regions must cover the model between the lowest and the highest line exactly once.
 TEST(TvdSection, RandomLayersCoverTheModelOnce) {

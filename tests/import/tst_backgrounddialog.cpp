@@ -2,6 +2,7 @@
 // that keeps the drawing in place, picking, locking and fitting.
 #include "import/BackgroundImageDialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -170,6 +171,9 @@ void TestBackgroundDialog::lockingWhilePickingReleasesThePick() {
     QCOMPARE(spies.edited.size(), 1);
 }
 
+// Typed into a cell: a number is taken whole, an emptied x or y is a coordinate not given, and
+// any other text (a decimal comma among them) leaves the value as it was, shown again in its cell,
+// with a sentence that says so.
 void TestBackgroundDialog::tableCellsAreRead_data() {
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("typed");
@@ -178,24 +182,26 @@ void TestBackgroundDialog::tableCellsAreRead_data() {
     QTest::addColumn<double>("x");
     QTest::addColumn<QString>("refusal"); // empty: the cell is taken
     const QString again = QStringLiteral("; the cell shows the point's value again.");
+    const auto keptX = [&again](const char *why) { return QStringLiteral("Point 2, x (m): ") + why + again; };
     QTest::newRow("a new u") << 1 << " 120.5 " << 120.5 << true << 10.0 << QString();
-    QTest::newRow("an empty x is missing") << 3 << "" << 100.0 << false << 0.0 << QString();
+    QTest::newRow("an emptied x is missing") << 3 << "" << 100.0 << false << 0.0 << QString();
     QTest::newRow("0 is a coordinate") << 3 << "0" << 100.0 << true << 0.0 << QString();
     // A text that is no number is neither the value it stood for nor a missing one: the point
     // keeps its value and the dialog says why.
     QTest::newRow("a u that is no number keeps u")
         << 1 << "abc" << 100.0 << true << 10.0 << "Point 2, u (px): \"abc\" is not a number" + again;
-    QTest::newRow("an empty u keeps u") << 1 << "" << 100.0 << true << 10.0
-                                        << "Point 2, u (px): an empty field is no value" + again;
+    QTest::newRow("an emptied u keeps u")
+        << 1 << "" << 100.0 << true << 10.0 << "Point 2, u (px): an empty field is no value" + again;
     QTest::newRow("an x that is no number keeps x")
-        << 3 << "abc" << 100.0 << true << 10.0 << "Point 2, x (m): \"abc\" is not a number" + again;
+        << 3 << "abc" << 100.0 << true << 10.0 << keptX("\"abc\" is not a number");
     QTest::newRow("a decimal comma is no number")
         << 3 << "1,5" << 100.0 << true << 10.0
-        << "Point 2, x (m): \"1,5\" is not a number here, where the decimal separator is \".\"" + again;
-    QTest::newRow("digits then letters are no number")
-        << 3 << "20abc" << 100.0 << true << 10.0 << "Point 2, x (m): \"20abc\" is not a number" + again;
-    QTest::newRow("infinity is no number")
-        << 3 << "inf" << 100.0 << true << 10.0 << "Point 2, x (m): \"inf\" is not a number" + again;
+        << keptX("\"1,5\" is not a number here, where the decimal separator is \".\"");
+    QTest::newRow("an x read in part is none")
+        << 3 << "20abc" << 100.0 << true << 10.0 << keptX("\"20abc\" is not a number");
+    QTest::newRow("a grouped x is none") << 3 << "1,234.5" << 100.0 << true << 10.0
+                                         << keptX("\"1,234.5\" is not a number");
+    QTest::newRow("infinity is no number") << 3 << "inf" << 100.0 << true << 10.0 << keptX("\"inf\" is not a number");
 }
 
 void TestBackgroundDialog::tableCellsAreRead() {
@@ -207,29 +213,43 @@ void TestBackgroundDialog::tableCellsAreRead() {
     QFETCH(QString, refusal);
     BackgroundImageDialog dialog;
     dialog.setState(picture(), 0, QString(), QString());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     Spies spies(dialog);
-    const QString shown = table(dialog)->item(1, column)->text();
-    table(dialog)->item(1, column)->setText(typed);
+    QTableWidget *points = table(dialog);
+    const QString shown = points->item(1, column)->text();
+    points->setCurrentCell(1, column);
+    points->editItem(points->item(1, column));
+    auto *editor = points->viewport()->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Delete);
+    QTest::keyClicks(editor, typed);
+    QTest::keyClick(editor, Qt::Key_Return); // the view takes the text once the key has been handled
+    auto *message = dialog.findChild<QLabel *>(QStringLiteral("backgroundMessage"));
+    QVERIFY(message);
+    if (refusal.isEmpty())
+        QTRY_COMPARE(spies.edited.size(), 1);
+    else
+        QTRY_VERIFY(!message->isHidden());
     QCOMPARE(spies.edited.size(), refusal.isEmpty() ? 1 : 0);
     const tarvelo::BackgroundRefPoint &p = dialog.state().points[1];
     QCOMPARE(p.u, u);
     QCOMPARE(p.x.has_value(), xKnown);
     if (xKnown)
         QCOMPARE(*p.x, x);
-    auto *message = dialog.findChild<QLabel *>(QStringLiteral("backgroundMessage"));
-    QVERIFY(message);
     if (!refusal.isEmpty()) {
-        QCOMPARE(table(dialog)->item(1, column)->text(), shown);
+        // A refused text is not left in its cell: the cell shows the value the point keeps.
+        QCOMPARE(points->item(1, column)->text(), shown);
         QCOMPARE(message->text(), refusal);
-        QVERIFY(!message->isHidden());
         // The next cell that reads takes the sentence away.
-        table(dialog)->item(1, 2)->setText(QStringLiteral("90"));
+        points->item(1, 2)->setText(QStringLiteral("90"));
         QVERIFY(message->isHidden());
         return;
     }
     // The residuals follow the table: a row without its x is not used.
     if (!xKnown)
-        QCOMPARE(table(dialog)->item(1, 5)->text(),
+        QCOMPARE(points->item(1, 5)->text(),
                  QStringLiteral("not used: one scale needs both x and y (only one known: choose separate x and y "
                                 "scales)"));
 }

@@ -1,5 +1,6 @@
-// The "background" object as read: numbers no drawing can use take their defaults, and a project
-// moved together with its drawing shows the drawing again.
+// The "background" object as read: a number no drawing can use refuses the project with the key,
+// never taking a default in its place, and a project moved together with its drawing shows the
+// drawing again.
 #include "document/ProjectJson.h"
 #include "document/ProjectJsonView.h"
 #include "import/BackgroundImage.h"
@@ -34,32 +35,44 @@ class TestBackgroundJson : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void unusableNumbersReadAsMissing_data();
-    void unusableNumbersReadAsMissing();
+    void unusableNumbersAreRefused_data();
+    void unusableNumbersAreRefused();
     void numberTooLargeForTheTextIsRefusedWithASentence();
     void projectAndDrawingMovedTogether();
 };
 
-void TestBackgroundJson::unusableNumbersReadAsMissing_data() {
+void TestBackgroundJson::unusableNumbersAreRefused_data() {
     QTest::addColumn<QByteArray>("key"); // the member given the value, or "row/<key>" in a row
     QTest::addColumn<double>("value");
-    QTest::newRow("dpi infinite") << QByteArray("dpi") << inf;
-    QTest::newRow("dpi not a number") << QByteArray("dpi") << std::nan("");
-    QTest::newRow("opacity minus infinity") << QByteArray("opacity") << -inf;
-    QTest::newRow("a11 infinite") << QByteArray("placement/a11") << inf;
-    QTest::newRow("ty not a number") << QByteArray("placement/ty") << std::nan("");
-    QTest::newRow("u infinite") << QByteArray("row/u") << inf;
-    QTest::newRow("x infinite") << QByteArray("row/x") << inf;
-    QTest::newRow("y not a number") << QByteArray("row/y") << std::nan("");
-    QTest::newRow("page 1e20") << QByteArray("page") << 1e20;
-    QTest::newRow("page -1e20") << QByteArray("page") << -1e20;
-    QTest::newRow("page one past the int range") << QByteArray("page") << 2147483648.0;
-    QTest::newRow("page infinite") << QByteArray("page") << inf;
+    QTest::addColumn<QString>("sentence"); // "" for the record as written, given back as read
+    const QString resolution = QStringLiteral("The background drawing has no valid resolution (\"dpi\": null).");
+    const QString page = QStringLiteral("The background drawing has no valid page (\"page\": %1).");
+    QTest::newRow("dpi infinite") << QByteArray("dpi") << inf << resolution;
+    QTest::newRow("dpi not a number") << QByteArray("dpi") << std::nan("") << resolution;
+    QTest::newRow("opacity minus infinity")
+        << QByteArray("opacity") << -inf
+        << QStringLiteral("The background drawing has no valid opacity (\"opacity\": null).");
+    QTest::newRow("a11 infinite") << QByteArray("placement/a11") << inf
+                                  << QStringLiteral(
+                                         "The background drawing's placement has no valid factor a11 (\"a11\": null).");
+    QTest::newRow("u infinite") << QByteArray("row/u") << inf
+                                << QStringLiteral("Reference point 1 of the background drawing has no valid pixel "
+                                                  "column (\"u\": null).");
+    QTest::newRow("y not a number") << QByteArray("row/y") << std::nan("")
+                                    << QStringLiteral("Reference point 1 of the background drawing has no valid y "
+                                                      "coordinate (\"y\": null).");
+    QTest::newRow("page 1e20") << QByteArray("page") << 1e20 << page.arg(QStringLiteral("1e+20"));
+    QTest::newRow("page -1e20") << QByteArray("page") << -1e20 << page.arg(QStringLiteral("-1e+20"));
+    QTest::newRow("page one past the int range")
+        << QByteArray("page") << 2147483648.0 << page.arg(QStringLiteral("2147483648.0"));
+    QTest::newRow("page with a fraction") << QByteArray("page") << 2.5 << page.arg(QStringLiteral("2.5"));
+    QTest::newRow("page written with a point") << QByteArray("page") << 4.0 << QString();
 }
 
-void TestBackgroundJson::unusableNumbersReadAsMissing() {
+void TestBackgroundJson::unusableNumbersAreRefused() {
     QFETCH(QByteArray, key);
     QFETCH(double, value);
+    QFETCH(QString, sentence);
     json object = {{"file", "/d/section.png"},
                    {"dpi", 300},
                    {"opacity", 0.25},
@@ -74,34 +87,40 @@ void TestBackgroundJson::unusableNumbersReadAsMissing() {
     else
         object[key.toStdString()] = value;
 
-    const BackgroundImageState state = tarvelo::backgroundFromJson(object, QString());
-    const BackgroundImageState defaults;
-    QCOMPARE(state.dpi, key == "dpi" ? defaults.dpi : 300.0);
-    QCOMPARE(state.opacity, key == "opacity" ? defaults.opacity : 0.25);
-    QCOMPARE(state.page, key == "page" ? defaults.page : 4);
-    QCOMPARE(state.placement.a11, key == "placement/a11" ? defaults.placement.a11 : 2.0);
-    QCOMPARE(state.placement.ty, key == "placement/ty" ? defaults.placement.ty : 3.0);
+    QString refusal;
+    BackgroundImageState state;
+    try {
+        state = tarvelo::backgroundFromJson(object, QString());
+    } catch (const tarvelo::ProjectFormatError &error) {
+        refusal = QString::fromUtf8(error.what());
+    }
+    QCOMPARE(refusal, sentence);
+    if (!sentence.isEmpty())
+        return;
+    QCOMPARE(state.page, 4);
+    QCOMPARE(state.dpi, 300.0);
     QCOMPARE(state.points.size(), std::size_t(1));
-    QCOMPARE(state.points[0].u, key == "row/u" ? 0.0 : 5.0);
-    QCOMPARE(state.points[0].x.has_value(), key != "row/x");
-    QCOMPARE(state.points[0].y.has_value(), key != "row/y");
     // What is kept is written back as read.
     const json written = tarvelo::backgroundToJson(state, QString());
-    QCOMPARE(tarvelo::backgroundFromJson(written, QString()).dpi, state.dpi);
+    QCOMPARE(tarvelo::backgroundFromJson(written, QString()).page, state.page);
 }
 
 void TestBackgroundJson::numberTooLargeForTheTextIsRefusedWithASentence() {
-    // The JSON text cannot hold 1e999 as a number at all: the project says so rather than guess.
-    try {
-        tarvelo::projectFromJsonString(projectWithBackground(R"({"file": "/d/a.png", "dpi": 1e999})"));
-        QFAIL("read");
-    } catch (const tarvelo::ProjectFormatError &error) {
-        QCOMPARE(QString::fromUtf8(error.what()), QStringLiteral("The project text holds a number too large to read."));
-    }
-    const tarvelo::ProjectState state =
-        tarvelo::projectFromJsonString(projectWithBackground(R"({"file": "/d/a.png", "page": 1e20})"));
-    QCOMPARE(state.background.page, 0);
-    QCOMPARE(state.background.file, QStringLiteral("/d/a.png"));
+    // The JSON text cannot hold 1e999 as a number at all: the project says so, and where, rather
+    // than guess.
+    const auto refusalOf = [](const std::string &background) {
+        try {
+            tarvelo::projectFromJsonString(projectWithBackground(background));
+        } catch (const tarvelo::ProjectFormatError &error) {
+            return QString::fromUtf8(error.what());
+        }
+        return QStringLiteral("read");
+    };
+    QCOMPARE(refusalOf(R"({"file": "/d/a.png", "dpi": 1e999})"),
+             QStringLiteral("The project text holds a number too large to read: background.dpi is 1e999, beyond the "
+                            "largest number a double holds (about 1.8e308)."));
+    QCOMPARE(refusalOf(R"({"file": "/d/a.png", "page": 1e20})"),
+             QStringLiteral("The background drawing has no valid page (\"page\": 1e+20)."));
 }
 
 void TestBackgroundJson::projectAndDrawingMovedTogether() {

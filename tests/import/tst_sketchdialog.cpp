@@ -33,6 +33,20 @@ void typeRow(QTableWidget *table, const QStringList &cells) {
         table->setItem(row, column, new QTableWidgetItem(cells[column]));
 }
 
+// Types into a cell as a user does: the cell's editor opened, the text typed over what it held, Enter.
+void typeInto(QTableWidget *table, int row, int column, const QString &text) {
+    table->setCurrentCell(row, column);
+    table->editItem(table->item(row, column));
+    auto *editor = table->viewport()->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Delete);
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The view takes the text once the key has been handled.
+    QTRY_COMPARE(table->item(row, column)->text(), text);
+}
+
 QString blocker(const SketchImportDialog &dialog) {
     return child<QLabel>(dialog, "sketchBlocker")->text();
 }
@@ -128,8 +142,8 @@ private Q_SLOTS:
     void aFillRefusesADimensionItCannotTake();
     void aSecondFillReplacesOnlyTheFillsAssumptions();
     void theTablesAreReadIntoTheModel();
-    void anUnreadableCellBlocksImport_data();
-    void anUnreadableCellBlocksImport();
+    void aTypedCellThatIsNoNumberBlocksImport_data();
+    void aTypedCellThatIsNoNumberBlocksImport();
     void removeRowTakesTheCurrentOrTheLastRow();
     void theWorkedSectionPreviewsAndImports();
     void anUnconfirmedFillAssumptionBlocksUntilTicked();
@@ -170,6 +184,8 @@ void TestSketchDialog::fillReadsThePositiveDimensions_data() {
                                          << QStringList{"0.000", "6.000", "0.000"} << QString();
     QTest::newRow("blanks around") << " 15 ,5 , 20 " << QStringList{"15.000", "5.000", "20.000"}
                                    << QStringList{"0.000", "6.000", "0.000"} << QString();
+    QTest::newRow("two dimensions") << "15, 20" << QStringList{"15.000", "20.000"} << QStringList{"0.000", "6.000"}
+                                    << QStringLiteral("S1");
 }
 
 void TestSketchDialog::fillReadsThePositiveDimensions() {
@@ -209,18 +225,26 @@ void TestSketchDialog::aFillWithoutNumbersChangesNothing() {
 }
 
 // A dimension is taken whole or the fill is refused with the reason: a table filled from the
-// dimensions that happened to read is not the drawing (15, -5, abc, 0, 20 gave two runs).
+// dimensions that happened to read is not the drawing (15, -5, abc, 0, 20 gave two runs), and a
+// part dropped would move every later dimension to the place of the one before. Typing in the
+// field takes the sentence back.
 void TestSketchDialog::aFillRefusesADimensionItCannotTake_data() {
     QTest::addColumn<QString>("dims");
     QTest::addColumn<QString>("why");
-    QTest::newRow("a negative part") << "15, -5, abc, 0, 20"
-                                     << "-5 is no length: a dimension is more than 0";
-    QTest::newRow("zero") << "15 0 20"
-                          << "0 is no length: a dimension is more than 0";
+    const QString noLength = QStringLiteral("%1 is no length: a dimension is more than 0");
+    QTest::newRow("a negative part") << "15, -5, abc, 0, 20" << noLength.arg("-5");
+    QTest::newRow("a negative length") << "15; -5 20" << noLength.arg("-5");
+    QTest::newRow("zero") << "15 0 20" << noLength.arg("0");
+    QTest::newRow("a word") << "15, abc, 20"
+                            << "\"abc\" is not a number";
     QTest::newRow("digits then letters") << "15, 5abc, 20"
                                          << "\"5abc\" is not a number";
+    QTest::newRow("a number with a unit") << "15 5m 20"
+                                          << "\"5m\" is not a number";
     QTest::newRow("too large") << "10 1e999 20"
                                << "\"1e999\" is too large a number";
+    QTest::newRow("not finite") << "10 inf 20"
+                                << "\"inf\" is not a number";
     QTest::newRow("no number at all") << "abc; -2, 0"
                                       << "\"abc\" is not a number";
 }
@@ -231,11 +255,19 @@ void TestSketchDialog::aFillRefusesADimensionItCannotTake() {
     SketchImportDialog dialog(nullptr);
     fill(dialog, QStringLiteral("10, 6"), 3.0);
     const QString before = preview(dialog);
+    const QString blockedBy = blocker(dialog);
     fill(dialog, dims, 5.0);
     QCOMPARE(table(dialog, "sketchSurfaceTable")->rowCount(), 2);
     QCOMPARE(table(dialog, "sketchSurfaceTable")->item(1, 1)->text(), QStringLiteral("3.000"));
+    QCOMPARE(int(dialog.assumptions().size()), 1);
+    QCOMPARE(dialog.assumptions().front().id, std::string("S1"));
     QCOMPARE(preview(dialog), before);
     QCOMPARE(blocker(dialog), QStringLiteral("Horizontal dimensions: %1; the table was not filled.").arg(why));
+    QVERIFY(!importOn(dialog));
+    // The sentence stands until the text it refused changes.
+    QTest::keyClick(child<QLineEdit>(dialog, "sketchHorizontalDims"), Qt::Key_End);
+    QTest::keyClicks(child<QLineEdit>(dialog, "sketchHorizontalDims"), QStringLiteral(" "));
+    QCOMPARE(blocker(dialog), blockedBy);
 }
 
 void TestSketchDialog::aSecondFillReplacesOnlyTheFillsAssumptions() {
@@ -268,7 +300,7 @@ void TestSketchDialog::theTablesAreReadIntoTheModel() {
     typeRow(table(dialog, "sketchLayerTable"), {"", "2", "20", "1", "35"});
     typeRow(table(dialog, "sketchSurchargeTable"), {"10", "", "5"});
     typeRow(table(dialog, "sketchSurchargeTable"), {"", "1", "2"});
-    // A decimal comma is not read as a thousands separator: 2,500 is no q at all, not 2500.
+    // A decimal comma is not read as a thousands separator: 2,500 is no q at all, not 2500 (nor 2.5).
     typeRow(table(dialog, "sketchSurchargeTable"), {"2,500", "", ""});
     typeRow(table(dialog, "sketchWaterTable"), {"WL", "104.5"});
     typeRow(table(dialog, "sketchWaterTable"), {"dry", "x"});
@@ -302,52 +334,80 @@ void TestSketchDialog::theTablesAreReadIntoTheModel() {
     QCOMPARE(model.water_levels[0].elevation, 104.5);
     QCOMPARE(model.datum, 100.0);
     // A cell that holds no number is not taken for an empty one: Import waits until it is typed
-    // again, and the dialog says which cell.
+    // again, and the dialog says which cell, cell by cell.
     QVERIFY(!importOn(dialog));
-    QCOMPARE(blocker(dialog), QStringLiteral("Ground surface, row 3, Drop to the right (m, rise < 0): \"1e999\" is too "
-                                             "large a number."));
+    QCOMPARE(dialog.unreadableCells(),
+             QStringList({QStringLiteral("Ground surface, row 3, Drop to the right (m, rise < 0): \"1e999\" is too "
+                                         "large a number."),
+                          QStringLiteral("Soil layers, row 2, Unit weight (kN/m3): \"1e999\" is too large a number."),
+                          QStringLiteral("Surcharges, row 3, q (kPa): \"2,500\" is not a number here, where the "
+                                         "decimal separator is \".\"."),
+                          QStringLiteral("Water levels, row 2, Elevation: \"x\" is not a number.")}));
+    QCOMPARE(blocker(dialog), dialog.unreadableCells().front());
 }
 
-// Each kind of unreadable number cell blocks Import with its place and reason; emptied, the
-// dialog builds again.
-void TestSketchDialog::anUnreadableCellBlocksImport_data() {
+// A cell typed with text that is no number is never read as empty or in part: Import waits, and
+// the line below says which cell and why; typing a number takes the line back.
+void TestSketchDialog::aTypedCellThatIsNoNumberBlocksImport_data() {
     QTest::addColumn<QString>("tableName");
-    QTest::addColumn<QStringList>("row"); // a row to add first; empty: the worked section's first
+    QTest::addColumn<int>("row");
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("why");
-    QTest::newRow("a fall with a decimal comma")
-        << "sketchSurfaceTable" << QStringList() << 1 << "2,5"
-        << "Ground surface, row 1, Drop to the right (m, rise < 0): \"2,5\" is not a number here, where the decimal "
-           "separator is \".\".";
-    QTest::newRow("a unit weight with letters") << "sketchLayerTable" << QStringList() << 2 << "19kN"
-                                                << "Soil layers, row 1, Unit weight (kN/m3): \"19kN\" is not a number.";
-    QTest::newRow("a surcharge end that is no number")
-        << "sketchSurchargeTable" << QStringList{"10", "", "20"} << 2 << "crest"
-        << "Surcharges, row 1, To x (empty = crest): \"crest\" is not a number.";
-    QTest::newRow("a water level of nan") << "sketchWaterTable" << QStringList{"WL", "2"} << 1 << "nan"
-                                          << "Water levels, row 1, Elevation: \"nan\" is not a number.";
+    QTest::addColumn<QString>("sentence");
+    const auto row = [](const char *name, const char *tableName, int row, int column, const char *typed,
+                        const char *sentence) {
+        QTest::newRow(name) << tableName << row << column << typed << QString::fromUtf8(sentence);
+    };
+    row("a drop read in part", "sketchSurfaceTable", 1, 1, "4abc",
+        "Ground surface, row 2, Drop to the right (m, rise < 0): \"4abc\" is not a number.");
+    row("a drop with a decimal comma", "sketchSurfaceTable", 0, 1, "2,5",
+        "Ground surface, row 1, Drop to the right (m, rise < 0): \"2,5\" is not a number here, where the decimal "
+        "separator is \".\".");
+    row("a length with two points", "sketchSurfaceTable", 0, 0, "15.0.1",
+        "Ground surface, row 1, Length (m): \"15.0.1\" is not a number.");
+    row("a thickness that is nan", "sketchLayerTable", 1, 1, "nan",
+        "Soil layers, row 2, Thickness (m): \"nan\" is not a number.");
+    row("a unit weight with letters", "sketchLayerTable", 0, 2, "19kN",
+        "Soil layers, row 1, Unit weight (kN/m3): \"19kN\" is not a number.");
+    row("a grouped unit weight", "sketchLayerTable", 0, 2, "1,234.5",
+        "Soil layers, row 1, Unit weight (kN/m3): \"1,234.5\" is not a number here, where the decimal separator is "
+        "\".\".");
+    row("a cohesion too large", "sketchLayerTable", 0, 3, "1e999",
+        "Soil layers, row 1, c (kPa): \"1e999\" is too large a number.");
+    row("a friction angle with a decimal comma", "sketchLayerTable", 0, 4, "31,5",
+        "Soil layers, row 1, phi (deg): \"31,5\" is not a number here, where the decimal separator is \".\".");
+    row("a surcharge end in words", "sketchSurchargeTable", 0, 2, "crest",
+        "Surcharges, row 1, To x (empty = crest): \"crest\" is not a number.");
+    row("a water level with a unit", "sketchWaterTable", 0, 1, "10m",
+        "Water levels, row 1, Elevation: \"10m\" is not a number.");
 }
 
-void TestSketchDialog::anUnreadableCellBlocksImport() {
+void TestSketchDialog::aTypedCellThatIsNoNumberBlocksImport() {
     QFETCH(QString, tableName);
-    QFETCH(QStringList, row);
+    QFETCH(int, row);
     QFETCH(int, column);
     QFETCH(QString, typed);
-    QFETCH(QString, why);
+    QFETCH(QString, sentence);
     SketchImportDialog dialog(nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     workedSection(dialog);
-    QTableWidget *input = dialog.findChild<QTableWidget *>(tableName);
-    if (!row.isEmpty())
-        typeRow(input, row);
-    const QString before = blocker(dialog);
-    QTableWidgetItem *cell = input->item(0, column);
-    const QString was = cell->text();
-    cell->setText(typed);
+    typeRow(table(dialog, "sketchSurchargeTable"), {"10", "0", "15"});
+    typeRow(table(dialog, "sketchWaterTable"), {"WL1", "6"});
+    QCOMPARE(blocker(dialog), QString());
+    QVERIFY(importOn(dialog));
+    QTableWidget *cells = table(dialog, tableName.toLatin1().constData());
+    const QString before = cells->item(row, column)->text();
+
+    typeInto(cells, row, column, typed);
+    QCOMPARE(blocker(dialog), sentence);
     QVERIFY(!importOn(dialog));
-    QCOMPARE(blocker(dialog), why);
-    cell->setText(was);
-    QCOMPARE(blocker(dialog), before);
+    QCOMPARE(dialog.unreadableCells(), QStringList{sentence});
+    child<QPushButton>(dialog, "sketchImport")->click();
+    QVERIFY(dialog.isVisible()); // Import refused: the dialog stays open
+    typeInto(cells, row, column, before);
+    QCOMPARE(blocker(dialog), QString());
+    QVERIFY(importOn(dialog));
 }
 
 void TestSketchDialog::removeRowTakesTheCurrentOrTheLastRow() {

@@ -51,6 +51,8 @@ private Q_SLOTS:
     void formSameNumberRecordsNothing();
     void pasteIntoPoints();
     void pasteMarksRowsWithMoreNumbers();
+    void pastedNumbersAreTakenWhole_data();
+    void pastedNumbersAreTakenWhole();
     void pasteRowCap_data();
     void pasteRowCap();
     void copyPoints();
@@ -575,6 +577,51 @@ void TestGeometryPage::pasteMarksRowsWithMoreNumbers() {
     QCOMPARE(f.document.state().points.size(), std::size_t(3));
     QCOMPARE(f.document.state().points[2].x, 75.0);
     QCOMPARE(f.document.state().points[2].y, 5.0);
+}
+
+// Ctrl+V in the Points table: each number of a row is the whole of its field, and a field read in
+// part makes its line unreadable. A spreadsheet's decimal comma separates, so its row holds numbers
+// to spare and is held back unless ticked (never 75.5 read as 75).
+void TestGeometryPage::pastedNumbersAreTakenWhole_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("points"); // the points added, "x y" joined by |
+    QTest::addColumn<int>("unreadable");
+    QTest::newRow("spreadsheet decimal commas") << "75,5\t2,5\n1\t2"
+                                                << "1 2" << 0;
+    QTest::newRow("semicolon CSV with decimal commas") << "75,5;2,5\n3;4"
+                                                       << "3 4" << 0;
+    QTest::newRow("decimal points") << "1.5,2.5\n3.5 4.5"
+                                    << "1.5 2.5|3.5 4.5" << 0;
+    QTest::newRow("run-on text") << "20abc\t3\n4\t5"
+                                 << "4 5" << 1;
+    QTest::newRow("digit grouping, held back") << "1,234.5\t2\n6\t7"
+                                               << "6 7" << 0;
+    QTest::newRow("not finite") << "nan\t1\n1e400\t2\n-inf;3\n8 9"
+                                << "8 9" << 3;
+}
+
+void TestGeometryPage::pastedNumbersAreTakenWhole() {
+    QFETCH(QString, text);
+    QFETCH(QString, points);
+    QFETCH(int, unreadable);
+    PageFixture f;
+    QApplication::clipboard()->setText(text);
+    QString summary;
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        summary = dialog->findChild<QLabel *>(QStringLiteral("pasteSummary"))->text();
+        dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    });
+    QTest::keyClick(f.tables.tables().front().table, Qt::Key_V, Qt::ControlModifier);
+    QStringList got;
+    for (const slope_stability::RegionPoint &p : f.document.state().points)
+        got << QString::number(p.x, 'g', 10) + QLatin1Char(' ') + QString::number(p.y, 'g', 10);
+    QCOMPARE(got.join(QLatin1Char('|')), points);
+    QCOMPARE(summary.contains(QStringLiteral("could not be read")), unreadable > 0);
+    if (unreadable > 0)
+        QVERIFY2(summary.contains(QStringLiteral("%1 line(s) could not be read").arg(unreadable)), qPrintable(summary));
 }
 
 void TestGeometryPage::copyPoints() {

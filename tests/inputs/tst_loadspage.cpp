@@ -324,6 +324,8 @@ void TestLoadsPage::typingACell_data() {
                                      << notANumber +
                                             " \"3,500\" is not a number here, where the decimal separator is \".\".";
     QTest::newRow("letters after digits") << 2 << "20abc" << before << "10.000" << notANumber;
+    QTest::newRow("grouped") << 0 << "1,234.5" << before << "2.000"
+                             << notANumber + " \"1,234.5\" is not a number here, where the decimal separator is \".\".";
     QTest::newRow("nan") << 2 << "nan" << before << "10.000" << notANumber;
     QTest::newRow("inf") << 0 << "inf" << before << "2.000" << notANumber;
     QTest::newRow("-inf") << 1 << "-inf" << before << "8.000" << notANumber;

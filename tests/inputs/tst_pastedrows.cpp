@@ -2,6 +2,8 @@
 // hold more numbers than the table takes.
 #include "inputs/PastedRows.h"
 
+#include "engine/number_text.h"
+
 #include <QStringList>
 #include <QtTest>
 
@@ -35,9 +37,15 @@ void TestPastedRows::parseRows_data() {
     QTest::newRow("decimal commas give numbers to spare") << "75,5\t2,5\n1\t2" << 2 << "75 5|1 2"
                                                           << ""
                                                           << "0";
-    QTest::newRow("a word to spare is no number") << "1 2 left\n3 4 nan" << 2 << "1 2|3 4"
+    QTest::newRow("decimal commas between semicolons give numbers to spare") << "75,5;2,5\n3; 4" << 2 << "75 5|3 4"
+                                                                             << ""
+                                                                             << "0";
+    QTest::newRow("grouped or run-on numbers") << "1,234.5\t2\n20abc\t3\n3.5.1;4\n5\t6" << 2 << "1 234.5|5 6"
+                                               << "2 3"
+                                               << "0";
+    QTest::newRow("a word to spare is no number") << "1 2 left\n3 4 nan\n5 6 7" << 2 << "1 2|3 4|5 6"
                                                   << ""
-                                                  << "1";
+                                                  << "2";
     QTest::newRow("non-finite refused") << "inf 1\n2 nan\n-inf 3\n4 5" << 2 << "4 5"
                                         << "1 2 3"
                                         << "";
@@ -79,25 +87,55 @@ void TestPastedRows::parseRows() {
     QCOMPARE(gotExtra.join(QLatin1Char(' ')), extra);
 }
 
+// A typed cell is one number, whole, with a decimal point: a decimal comma, grouping, a word or
+// run-on text is no number, never read in part. The file readers' number (read_number) is the same
+// number; only a text too small to hold differs, which a file gives as 0 and a typist is asked to
+// write as 0.
 void TestPastedRows::numbers_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("finite");
     QTest::addColumn<bool>("coordinate");
-    QTest::newRow("plain") << " 2.5 " << true << true;
-    QTest::newRow("decimal comma") << "2,5" << false << false;
-    QTest::newRow("nan") << "nan" << false << false;
-    QTest::newRow("at the bound") << "-1e7" << true << true;
-    QTest::newRow("beyond the bound") << "10000000.001" << true << false;
-    QTest::newRow("largest double") << "1.7976931348623157e308" << true << false;
-    QTest::newRow("overflow") << "1e309" << false << false;
+    QTest::addColumn<double>("value");
+    QTest::newRow("plain") << " 2.5 " << true << true << 2.5;
+    QTest::newRow("exponent") << "-1.5E-3" << true << true << -0.0015;
+    QTest::newRow("point last") << "5." << true << true << 5.0;
+    QTest::newRow("point first") << "+.5" << true << true << 0.5;
+    QTest::newRow("decimal comma") << "2,5" << false << false << 0.0;
+    QTest::newRow("decimal comma or a group") << "1,234" << false << false << 0.0;
+    QTest::newRow("hexadecimal") << "0x10" << false << false << 0.0;
+    QTest::newRow("exponent without digits") << "1e" << false << false << 0.0;
+    QTest::newRow("below the smallest double") << "1e-400" << false << false << 0.0;
+    QTest::newRow("grouped") << "1,234.5" << false << false << 0.0;
+    QTest::newRow("grouped twice") << "1,234,567" << false << false << 0.0;
+    QTest::newRow("run-on text") << "20abc" << false << false << 0.0;
+    QTest::newRow("two points") << "3.5.1" << false << false << 0.0;
+    QTest::newRow("inner blank") << "1 234" << false << false << 0.0;
+    QTest::newRow("empty") << "" << false << false << 0.0;
+    QTest::newRow("nan") << "nan" << false << false << 0.0;
+    QTest::newRow("infinity") << "-inf" << false << false << 0.0;
+    QTest::newRow("at the bound") << "-1e7" << true << true << -1e7;
+    QTest::newRow("beyond the bound") << "10000000.001" << true << false << 10000000.001;
+    QTest::newRow("largest double") << "1.7976931348623157e308" << true << false << 1.7976931348623157e308;
+    QTest::newRow("overflow") << "1e309" << false << false << 0.0;
 }
 
 void TestPastedRows::numbers() {
     QFETCH(QString, text);
     QFETCH(bool, finite);
     QFETCH(bool, coordinate);
+    QFETCH(double, value);
     QCOMPARE(tarvelo::finiteNumber(text).has_value(), finite);
     QCOMPARE(tarvelo::coordinateNumber(text).has_value(), coordinate);
+    if (finite)
+        QCOMPARE(*tarvelo::finiteNumber(text), value);
+    // The engine's reader, which the file readers use, takes the same texts as numbers.
+    const QByteArray bare = text.trimmed().toUtf8();
+    const std::optional<double> read =
+        slope_stability::read_number(std::string_view(bare.constData(), std::size_t(bare.size())));
+    if (QTest::currentDataTag() == QByteArrayLiteral("below the smallest double"))
+        QCOMPARE(read, std::optional<double>(0.0));
+    else
+        QCOMPARE(read, tarvelo::finiteNumber(text));
     QVERIFY(tarvelo::sameNumber(QStringLiteral("25"), QStringLiteral(" 25.00")));
     QVERIFY(!tarvelo::sameNumber(QStringLiteral("x"), QStringLiteral("x")));
 }

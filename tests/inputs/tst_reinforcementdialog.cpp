@@ -119,19 +119,19 @@ void TestReinforcementDialog::roundTripOfEveryMode_data() {
     };
     QTest::newRow("direct anchor") << 0 << 0 << with({{QStringLiteral("T (kN/m)"), 75.25}}) << QString();
     QTest::newRow("bonded anchor") << 0 << 1
-                                   << with({{QStringLiteral("Bond diameter (m)"), 0.15},
-                                            {QStringLiteral("Bond stress (kPa)"), 150.0},
-                                            {QStringLiteral("Bond length (m)"), 6.0},
+                                   << with({{QStringLiteral("Bond diameter (m, 0 = pullout not checked)"), 0.15},
+                                            {QStringLiteral("Bond stress (kPa, 0 = pullout not checked)"), 150.0},
+                                            {QStringLiteral("Bond length (m, 0 = all beyond the slip surface)"), 6.0},
                                             {QStringLiteral("Tendon area (m2)"), 0.001},
                                             {QStringLiteral("Tendon fy (kPa)"), 500000.0},
-                                            {QStringLiteral("Tendon capacity (kN)"), 300.0}})
+                                            {QStringLiteral("Tendon capacity (kN, 0 = no limit)"), 300.0}})
                                    << QStringLiteral("Structural capacity used: area x fy = 0.001 m2 x 500000.00 kPa "
                                                      "= 500.00 kN (tendon capacity 300.00 kN not used), per element, "
                                                      "divided by the spacing.");
     QTest::newRow("sheet") << 2 << 2
-                           << with({{QStringLiteral("Bond stress (kPa)"), 40.0},
-                                    {QStringLiteral("Bond length (m)"), 3.5},
-                                    {QStringLiteral("Tensile capacity (kN)"), 80.0}})
+                           << with({{QStringLiteral("Bond stress (kPa, 0 = pullout not checked)"), 40.0},
+                                    {QStringLiteral("Bond length (m, 0 = all beyond the slip surface)"), 3.5},
+                                    {QStringLiteral("Tensile capacity (kN, 0 = no limit)"), 80.0}})
                            << QStringLiteral("Structural capacity used: tendon capacity = 80.00 kN, per element, "
                                              "divided by the spacing.");
     QTest::newRow("pile by shear") << 1 << 3
@@ -144,7 +144,7 @@ void TestReinforcementDialog::roundTripOfEveryMode_data() {
                            << QString();
     QTest::newRow("Ito-Matsui pile") << 1 << 4
                                      << with({{QStringLiteral("Spacing D1 (m)"), 2.0},
-                                              {QStringLiteral("Pile shear V (kN)"), 500.0},
+                                              {QStringLiteral("Pile shear V (kN, 0 = not checked)"), 500.0},
                                               {QStringLiteral("Clear gap D2 (m)"), 1.2},
                                               {QStringLiteral("Soil c (kPa)"), 10.0},
                                               {QStringLiteral("Soil phi (deg)"), 25.0},
@@ -187,14 +187,15 @@ void TestReinforcementDialog::roundTripOfEveryMode() {
         {QStringLiteral("X2 (m)"), out.x2},
         {QStringLiteral("Y2 (m)"), out.y2},
         {QStringLiteral("T (kN/m)"), out.capacity},
-        {QStringLiteral("Bond diameter (m)"), out.bond_diameter},
-        {QStringLiteral("Bond stress (kPa)"), out.bond_stress},
-        {QStringLiteral("Bond length (m)"), out.bond_length},
+        {QStringLiteral("Bond diameter (m, 0 = pullout not checked)"), out.bond_diameter},
+        {QStringLiteral("Bond stress (kPa, 0 = pullout not checked)"), out.bond_stress},
+        {QStringLiteral("Bond length (m, 0 = all beyond the slip surface)"), out.bond_length},
         {QStringLiteral("Tendon area (m2)"), out.tendon_area},
         {QStringLiteral("Tendon fy (kPa)"), out.tendon_fy},
-        {QStringLiteral("Tendon capacity (kN)"), out.tendon_capacity},
-        {QStringLiteral("Tensile capacity (kN)"), out.tendon_capacity},
+        {QStringLiteral("Tendon capacity (kN, 0 = no limit)"), out.tendon_capacity},
+        {QStringLiteral("Tensile capacity (kN, 0 = no limit)"), out.tendon_capacity},
         {QStringLiteral("Pile shear V (kN)"), out.pile_shear_capacity},
+        {QStringLiteral("Pile shear V (kN, 0 = not checked)"), out.pile_shear_capacity},
         {QStringLiteral("Spacing D1 (m)"), out.pile_spacing},
         {QStringLiteral("Clear gap D2 (m)"), out.ito_D2},
         {QStringLiteral("Soil c (kPa)"), out.ito_c},

@@ -6,6 +6,7 @@
 #include "templates/TemplateDrawing.h"
 #include "templates/TemplatePicture.h"
 
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QListWidget>
@@ -15,7 +16,12 @@
 #include <QStyle>
 #include <QtTest>
 
+#include <algorithm>
+#include <map>
+
 using tarvelo::TemplateDialog;
+using Values = std::map<QString, double>;
+Q_DECLARE_METATYPE(Values)
 
 namespace {
 
@@ -160,44 +166,136 @@ private Q_SLOTS:
         QVERIFY(note->isHidden());
     }
 
-    // "0 = not checked" in the wall piles' shear capacity row is taken: the piles are built and
-    // carry nothing (never an unlimited shear), and the warning says so.
-    void zeroShearCapacityBuildsPilesThatCarryNothing_data() {
+    // 0 typed into a field whose 0 means something does what the field's label says, or the
+    // section is refused with the generator's sentence: one meaning per kind of field in every
+    // template. A shear capacity of 0 is "not checked" only beside Ito-Matsui; alone, piles that
+    // carry nothing are refused, never built.
+    void zeroDoesWhatTheLabelSays_data() {
         QTest::addColumn<int>("job");
-        QTest::addColumn<int>("piles");
-        QTest::newRow("piling wall") << int(tarvelo::kJobPilingWall) << 0;
-        QTest::newRow("retaining wall with piles") << int(tarvelo::kJobRetainingWall) << 2;
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<Values>("setting"); // values set before 0 is typed
+        QTest::addColumn<QString>("label");  // what the field's label says of 0, or empty
+        QTest::addColumn<QString>("refusal");
+        const QString noCapacityWall =
+            QStringLiteral("Retaining wall: piles were asked for with no shear capacity and without Ito-Matsui. That "
+                           "combination generates piles that resist nothing at all, which reads as the piles having "
+                           "been ignored rather than as a deliberate choice. Give a capacity per pile, or switch to "
+                           "Ito-Matsui.");
+        const QString noCapacityPiling = QStringLiteral(
+            "Piling wall: no shear capacity was given and Ito-Matsui is off, which generates piles that resist "
+            "nothing at all. On this template that leaves an unsupported vertical cut, and the factor of safety "
+            "reported would be of the bare face rather than of the wall. Give a capacity per pile, or switch to "
+            "Ito-Matsui.");
+        const auto bankPile = [](const char *prefix, const char *name) {
+            return QStringLiteral("%1: %2 needs a positive length, shear capacity and spacing. The spacing is the "
+                                  "OUT-OF-PLANE one, along the bank: the divisor from kN per pile to kN per metre run.")
+                .arg(QLatin1String(prefix), QLatin1String(name));
+        };
+        const QString wallShear = QStringLiteral("with Ito-Matsui, 0 = not checked");
+        QTest::newRow("retaining wall, section shear") << int(tarvelo::kJobRetainingWall) << "pile_shear_capacity"
+                                                       << Values{{"n_piles", 2}} << wallShear << noCapacityWall;
+        QTest::newRow("piling wall, section shear")
+            << int(tarvelo::kJobPilingWall) << "pile_shear_capacity" << Values{} << wallShear << noCapacityPiling;
+        QTest::newRow("retaining wall, Ito-Matsui")
+            << int(tarvelo::kJobRetainingWall) << "pile_shear_capacity"
+            << Values{{"n_piles", 2}, {"pile_use_ito_matsui", 1}} << wallShear << QString();
+        QTest::newRow("piling wall, Ito-Matsui") << int(tarvelo::kJobPilingWall) << "pile_shear_capacity"
+                                                 << Values{{"pile_use_ito_matsui", 1}} << wallShear << QString();
+        QTest::newRow("bank on piles, Pile A") << int(tarvelo::kJobRiverBankPiles) << "pile_a_shear_capacity"
+                                               << Values{} << QString() << bankPile("River bank (piles A-B)", "Pile A");
+        QTest::newRow("bank on piles, slope piles")
+            << int(tarvelo::kJobRiverBankPiles) << "slope_pile_shear_capacity" << Values{} << QString()
+            << bankPile("River bank (piles A-B)", "a slope pile");
+        QTest::newRow("deck on piles, Pile C") << int(tarvelo::kJobRiverBankDeck) << "pile_c_shear_capacity" << Values{}
+                                               << QString() << bankPile("River bank (deck on piles)", "Pile C");
+        QTest::newRow("gabion on piles") << int(tarvelo::kJobRiverBankGabion) << "pile_shear_capacity" << Values{}
+                                         << QString()
+                                         << bankPile("River bank (gabion on piles)", "a pile under the gabion stack");
+        QTest::newRow("deck on piles, no Pile C") << int(tarvelo::kJobRiverBankDeck) << "pile_c_offset" << Values{}
+                                                  << QStringLiteral("0 = none") << QString();
+        QTest::newRow("riprap, the bank's water follows the river")
+            << int(tarvelo::kJobRiverBankRiprap) << "bank_water_level" << Values{{"river_level", 2}}
+            << QStringLiteral("0 = the river's") << QString();
+        QTest::newRow("riprap, no facing") << int(tarvelo::kJobRiverBankRiprap) << "armour_thickness" << Values{}
+                                           << QStringLiteral("0 = none") << QString();
+        QTest::newRow("riprap, no rock toe") << int(tarvelo::kJobRiverBankRiprap) << "rock_toe_height" << Values{}
+                                             << QStringLiteral("0 = none") << QString();
     }
-    void zeroShearCapacityBuildsPilesThatCarryNothing() {
+    void zeroDoesWhatTheLabelSays() {
         QFETCH(int, job);
-        QFETCH(int, piles);
+        QFETCH(QString, key);
+        QFETCH(Values, setting);
+        QFETCH(QString, label);
+        QFETCH(QString, refusal);
         TemplateDialog dialog;
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         dialog.openJob(job);
-        if (piles > 0)
-            qobject_cast<QSpinBox *>(dialog.field("n_piles"))->setValue(piles);
-        auto *shear = qobject_cast<QDoubleSpinBox *>(dialog.field("pile_shear_capacity"));
-        auto *refusal = dialog.findChild<QLabel *>(QStringLiteral("templateRefusal"));
-        auto *warning = dialog.findChild<QLabel *>(QStringLiteral("templateWarning"));
+        for (const auto &[name, value] : setting) {
+            QWidget *editor = dialog.field(name.toStdString());
+            if (auto *count = qobject_cast<QSpinBox *>(editor))
+                count->setValue(int(value));
+            else if (auto *choice = qobject_cast<QComboBox *>(editor))
+                choice->setCurrentIndex(int(value));
+            else if (auto *real = qobject_cast<QDoubleSpinBox *>(editor))
+                real->setValue(value);
+            else
+                QFAIL(qPrintable(name));
+        }
+        auto *field = qobject_cast<QDoubleSpinBox *>(dialog.field(key.toStdString()));
+        auto *refused = dialog.findChild<QLabel *>(QStringLiteral("templateRefusal"));
         auto *generate = dialog.findChild<QPushButton *>(QStringLiteral("templateGenerate"));
-        QVERIFY(shear && refusal && warning && generate);
-        QVERIFY(!warning->text().contains(QStringLiteral("Shear capacity 0")));
+        QVERIFY(field && refused && generate);
+        QVERIFY2(refused->isHidden(), qPrintable(refused->text()));
+        QString shownLabel;
+        for (const QLabel *candidate : dialog.findChildren<QLabel *>())
+            if (candidate->buddy() == field)
+                shownLabel = candidate->text();
+        if (!label.isEmpty())
+            QVERIFY2(shownLabel.contains(label), qPrintable(shownLabel));
+        else
+            QVERIFY2(!shownLabel.contains(QStringLiteral("0 =")), qPrintable(shownLabel));
 
-        shear->setFocus();
-        shear->selectAll();
-        QTest::keyClicks(shear, QStringLiteral("0"));
-        QTest::keyClick(shear, Qt::Key_Tab);
-        QCOMPARE(shear->value(), 0.0);
-        QVERIFY2(refusal->isHidden(), qPrintable(refusal->text()));
+        const slope_stability::GeneratedSection withoutZero = dialog.build();
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("0"));
+        QTest::keyClick(field, Qt::Key_Tab);
+        QCOMPARE(field->value(), 0.0);
+        if (!refusal.isEmpty()) {
+            QVERIFY(!refused->isHidden());
+            QCOMPARE(refused->text(), QStringLiteral("This section cannot be built: ") + refusal);
+            QVERIFY(!generate->isEnabled());
+            generate->click();
+            QCOMPARE(dialog.result(), int(QDialog::Rejected));
+            return;
+        }
+        QVERIFY2(refused->isHidden(), qPrintable(refused->text()));
         QVERIFY(generate->isEnabled());
-        QVERIFY(warning->text().contains(QStringLiteral(
-            "Shear capacity 0: the piles are drawn but carry nothing, so the factor of safety is that of the "
-            "section without them.")));
         const slope_stability::GeneratedSection section = dialog.build();
-        QVERIFY(!section.reinforcements.empty());
-        for (const slope_stability::Reinforcement &pile : section.reinforcements)
-            QCOMPARE(pile.pile_shear_capacity, 0.0);
+        generate->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        if (key == QLatin1String("pile_shear_capacity")) {
+            // Ito-Matsui piles with no cap of their own: the soil's force alone.
+            QVERIFY(!section.reinforcements.empty());
+            for (const slope_stability::Reinforcement &pile : section.reinforcements) {
+                QCOMPARE(pile.capacity_mode, int(slope_stability::capacity_ito_matsui));
+                QCOMPARE(pile.pile_shear_capacity, 0.0);
+            }
+        } else if (key == QLatin1String("bank_water_level")) {
+            // The water stands in the bank at the river's level: one level from edge to edge.
+            QVERIFY(section.water_line.size() >= 2);
+            for (const auto &[x, y] : section.water_line)
+                QCOMPARE(y, section.water_line.front().second);
+        } else if (key == QLatin1String("pile_c_offset")) {
+            // Piles A and B and the slope piles, and no Pile C: one pile fewer than with Pile C.
+            QCOMPARE(section.reinforcements.size() + 1, withoutZero.reinforcements.size());
+        } else {
+            // No facing, no rock toe: no region of that name.
+            const std::string part = key == QLatin1String("armour_thickness") ? "Rock facing" : "Rock toe";
+            QVERIFY(std::find(section.region_names.begin(), section.region_names.end(), part) ==
+                    section.region_names.end());
+        }
     }
 
     void keepsEachJobsValues() {

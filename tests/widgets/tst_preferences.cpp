@@ -150,7 +150,9 @@ void TestPreferences::criteriaRead_data() {
     // A damaged limit does not read as 0 (which still falls below 1.3): none of the three is kept.
     QTest::newRow("one is no number") << QVariantList{1.5, 1.3, "low"} << defaults;
     QTest::newRow("decimal comma") << QVariantList{"1,8", 1.3, 1.0} << defaults;
-    QTest::newRow("beyond what the dialog sets") << QVariantList{20.0, 15.0, 12.0} << defaults;
+    // A choice beyond the dialog's fields is still the user's: the dialog shows it as it is.
+    QTest::newRow("beyond what the dialog sets") << QVariantList{20.0, 15.0, 12.0} << QList<double>{20.0, 15.0, 12.0};
+    QTest::newRow("negative") << QVariantList{1.5, 1.3, -1.0} << defaults;
     QTest::newRow("zero") << QVariantList{1.5, 1.3, 0.0} << defaults;
 }
 
