@@ -150,6 +150,7 @@ void generate_analysis_slices(const RegionGeometry &geometry, const SlipSurfaceS
         if (!std::isfinite(value))
             throw InputRefusal("The " + std::string(name) + " of " + format_g(value) + " is not a finite number.");
     }
+    require_usable_reinforcements(reinforcements);
 
     result.slices.clear();
     result.crack_placed = false;
@@ -189,19 +190,11 @@ void generate_analysis_slices(const RegionGeometry &geometry, const SlipSurfaceS
         result.angle_dropped = apply_tension_crack_angle(result.slices, options.angle_deg);
 
     if (!reinforcements.empty()) {
-        // The reinforcement refuses values it cannot use (a pile row's gap) with std::invalid_argument: a refusal of
-        // input like the engine's own, and said as one.
-        try {
-            if (spec.circular)
-                apply_reinforcements(result.slices, reinforcements, spec.xc, spec.yc, spec.R, &geometry);
-            else
-                apply_reinforcements(result.slices, reinforcements,
-                                     polyline_shape(spec.polyline, spec.axis_x, spec.axis_y), &geometry);
-        } catch (const EngineFailure &) {
-            throw;
-        } catch (const std::invalid_argument &refused) {
-            throw InputRefusal(refused.what());
-        }
+        if (spec.circular)
+            apply_reinforcements(result.slices, reinforcements, spec.xc, spec.yc, spec.R, &geometry);
+        else
+            apply_reinforcements(result.slices, reinforcements, polyline_shape(spec.polyline, spec.axis_x, spec.axis_y),
+                                 &geometry);
     }
     // The slicing refuses values that overflow; crack water and reinforcement add their own after it.
     for (std::size_t i = 0; i < result.slices.size(); ++i) {

@@ -721,6 +721,8 @@ BlockSearchResult block_search(const RegionGeometry &geometry, const BlockSearch
     if (!judge)
         throw InputRefusal("block_search: a judge is required");
     require_slice_count(params.n_slices);
+    // Once for the search, not as a fault of each candidate: every candidate would be refused alike.
+    require_usable_reinforcements(params.reinforcements);
 
     const int requested = params.threads > 0 ? params.threads : static_cast<int>(std::thread::hardware_concurrency());
     const int thread_limit = std::max(requested, 1);

@@ -309,16 +309,6 @@ std::optional<std::pair<std::size_t, double>> non_positive_m_alpha(const std::ve
     return std::nullopt;
 }
 
-void refuse_non_positive_m_alpha(const std::vector<Slice> &slices, double fs, const char *what) {
-    // An F that is no usable number at all is refused as such (require_usable_fs), with the sentence that says so.
-    if (!(std::isfinite(fs) && fs >= smallest_usable_fs))
-        return;
-    if (const auto found = non_positive_m_alpha(slices, fs))
-        throw_written(GLERefusal::NoVerifiedRoot, [&](std::string &out) {
-            append_m_alpha_refusal(out, what, fs, found->first, slices.size(), found->second);
-        });
-}
-
 double require_usable_fs(double fs, const char *what) {
     // Sums that overflow give inf or NaN, and a correction or an underflow can leave 0 or less: none of
     // these is a factor of safety, however the sign tests came out.
@@ -378,6 +368,126 @@ void refuse_on_sign(const Sides &sides, const char *what, double scale, bool req
     throw_written(*refusal, [&](std::string &out) { append_sign_refusal(out, *refusal, what, sides, scale); });
 }
 
+// ---- The mechanism a factor of safety belongs to ----
+
+std::optional<ReversedDriving> reversed_driving_force(const std::vector<Slice> &slices, double kh, double kv,
+                                                      const double *sin_a, const double *cos_a) {
+    RepeatedAngles angles;
+    double driving = 0.0;
+    double effective_weight = 0.0;
+    double scale = 0.0;
+    for (std::size_t i = 0; i < slices.size(); ++i) {
+        const Slice &s = slices[i];
+        const double sin_alpha = sin_a ? sin_a[i] : std::sin(s.alpha);
+        const double cos_alpha = cos_a ? cos_a[i] : std::cos(s.alpha);
+        const auto [load_sin, load_cos] = angles.load(s.load_angle);
+        const auto [anchor_sin, anchor_cos] = angles.anchor(s.reinforcement_angle);
+        // The loads as slice_terms_into holds them, with the water taken as the Ordinary method takes it: the pore
+        // force as the weight of the water over the base, u b, acting down, and the ponded water's thrust left out,
+        // since in hydrostatic columns the water's horizontal pressures balance one another. Taken with its total
+        // loads alone, a face under deep standing water summed the pond's pressure on the face against the soil's
+        // weight, and every method refused it as driven the other way.
+        const double vertical = s.weight * (1.0 + kv) + s.surface_load * load_sin - s.reinforcement_force * anchor_sin -
+                                s.pore_pressure * s.width;
+        const double horizontal =
+            kh * s.weight - s.surface_load * load_cos + s.crack_water_force + s.reinforcement_force * anchor_cos;
+        driving += vertical * sin_alpha + horizontal * cos_alpha;
+        effective_weight += vertical;
+        scale += std::fabs(s.weight * sin_alpha);
+    }
+    // A sum that is zero to round-off belongs to a balanced mass, not to one turned the other way.
+    if (!(driving < -kNegligibleDriving * scale))
+        return std::nullopt;
+    return ReversedDriving{driving, effective_weight};
+}
+
+void append_reversed_driving(std::string &out, const char *what, const ReversedDriving &reversed) {
+    out += "net driving <= 0: ";
+    if (!(reversed.effective_weight > 0.0)) {
+        // No direction setting helps a mass that the water under it lifts.
+        out += "the pore water under this surface bears more than the whole weight on it (its effective weight is ";
+        append_g(out, reversed.effective_weight);
+        out += " kN/m), so the soil would rise off the slip surface rather than slide down it, and ";
+        out += what;
+        out += " finds no factor of safety for it.";
+        return;
+    }
+    out += "the net driving force on this surface, ";
+    append_g(out, reversed.driving);
+    out += ", is not positive for the analysis direction in use: the soil would move the other way, and ";
+    out += what;
+    out += " finds no factor of safety for it. Check the Analysis direction setting.";
+}
+
+GLERefusal MechanismFault::code() const {
+    switch (kind) {
+    case Kind::reversed:
+        return GLERefusal::NetDriving;
+    case Kind::negligible:
+        return GLERefusal::Resistance;
+    case Kind::m_alpha:
+        return GLERefusal::NoVerifiedRoot;
+    case Kind::unusable:
+    case Kind::none:
+        break;
+    }
+    return GLERefusal::NoEvaluation;
+}
+
+void MechanismFault::append_sentence(std::string &out, const char *what) const {
+    switch (kind) {
+    case Kind::reversed:
+        append_reversed_driving(out, what, ReversedDriving{driving, effective_weight});
+        return;
+    case Kind::unusable:
+        append_unusable_fs(out, fs, what);
+        return;
+    case Kind::negligible:
+        append_negligible_fs(out, fs, what);
+        return;
+    case Kind::m_alpha:
+        append_m_alpha_refusal(out, what, fs, slice, slice_count, m_alpha);
+        return;
+    case Kind::none:
+        return;
+    }
+}
+
+MechanismFault mechanism_fault(const std::vector<Slice> &slices, double fs, double kh, double kv,
+                               bool divides_by_m_alpha) {
+    MechanismFault fault;
+    fault.fs = fs;
+    // The direction first: on a surface driven the other way even a usable F balances sums of the wrong sign.
+    if (const std::optional<ReversedDriving> reversed = reversed_driving_force(slices, kh, kv)) {
+        fault.kind = MechanismFault::Kind::reversed;
+        fault.driving = reversed->driving;
+        fault.effective_weight = reversed->effective_weight;
+    } else if (!(std::isfinite(fs) && fs > 0.0)) {
+        // Sums that overflow give inf or NaN, and an underflow can leave 0 or less.
+        fault.kind = MechanismFault::Kind::unusable;
+    } else if (fs < smallest_usable_fs) {
+        fault.kind = MechanismFault::Kind::negligible;
+    } else if (divides_by_m_alpha) {
+        // Where a slice that carries weight has a non-positive m_alpha at F, its base normal force has passed through
+        // a pole on the way: the sums balance there by a spurious root, however small or large the F.
+        if (const auto found = non_positive_m_alpha(slices, fs)) {
+            fault.kind = MechanismFault::Kind::m_alpha;
+            fault.slice = found->first;
+            fault.slice_count = slices.size();
+            fault.m_alpha = found->second;
+        }
+    }
+    return fault;
+}
+
+void refuse_without_mechanism(const std::vector<Slice> &slices, double fs, double kh, double kv, const char *what,
+                              bool divides_by_m_alpha) {
+    const MechanismFault fault = mechanism_fault(slices, fs, kh, kv, divides_by_m_alpha);
+    if (fault.kind == MechanismFault::Kind::none)
+        return;
+    throw_written(fault.code(), [&](std::string &out) { fault.append_sentence(out, what); });
+}
+
 // ---- Ordinary method ----
 
 namespace {
@@ -402,7 +512,13 @@ Sides ordinary_sums(const std::vector<Slice> &slices, double kh, double kv, cons
         const auto [anchor_sin, anchor_cos] = angles.anchor(s.reinforcement_angle);
         const double V = s.weight * (1.0 + kv) + s.surface_load * load_sin - s.reinforcement_force * anchor_sin +
                          s.extra_vertical_force;
-        const double H = s.surface_load * load_cos + s.crack_water_force + s.ponded_thrust + kh * s.weight +
+        // The pore force is taken as the weight of the water over the base, u b, acting down (u beta cos^2 alpha
+        // along the normal): water in hydrostatic columns, whose horizontal pressures balance one another. Ponded
+        // water is part of those columns: its weight is in V and in u b alike, and its thrust on the ground balances
+        // its pressure on the column's sides, so it presses no slice onto its base. Counted here, a submerged face
+        // would seem held by the pond's thrust alone: a face that stands at 0.598 dry, and as well under water, came
+        // out at 4756 under 11 m of it.
+        const double H = s.surface_load * load_cos + s.crack_water_force + kh * s.weight +
                          s.reinforcement_force * anchor_cos - s.extra_horizontal_force;
         const double effective_normal = V * cos_a - H * sin_a - s.pore_pressure * s.base_length * cos_a * cos_a;
         sides.resisting += (s.cohesion * s.base_length + effective_normal * tan_phi) * s.shear_arm / r_mean;
@@ -443,7 +559,10 @@ Sides fellenius_sides(const std::vector<Slice> &slices, double kh, double kv) {
 double fellenius_FS(const std::vector<Slice> &slices, double kh, double kv) {
     const Sides sides = fellenius_sides(slices, kh, kv);
     refuse_on_sign(sides, "the Ordinary (Fellenius) method", force_scale(slices), true);
-    return require_usable_fs(sides.resisting / sides.driving, "the Ordinary (Fellenius) method");
+    const double fs = sides.resisting / sides.driving;
+    // Its base normal forces divide by nothing, so no m_alpha refuses it; the direction and the floor do.
+    refuse_without_mechanism(slices, fs, kh, kv, "the Ordinary (Fellenius) method", false);
+    return fs;
 }
 
 double ordinary_seed(const std::vector<Slice> &slices, double kh, double kv) {
@@ -739,6 +858,24 @@ double bishop_iterate(const std::vector<Slice> &slices, const BaseTrig &base_tri
     return std::numeric_limits<double>::quiet_NaN();
 }
 
+// A surface driven against the analysis direction is refused by that cause, in place of an answer or of a refusal
+// that only says no root was found (the sign refusals name theirs), as every method refuses it: the trial screen of
+// the searches and the method driver alike.
+void refuse_reversed_direction(const std::vector<Slice> &slices, double kh, double kv, const double *sin_a,
+                               const double *cos_a, BishopRefusal &refusal) {
+    using Reason = BishopRefusal::Reason;
+    if (refusal.reason != Reason::none && refusal.reason != Reason::unusable && refusal.reason != Reason::m_alpha &&
+        refusal.reason != Reason::unsettled)
+        return;
+    if (const std::optional<ReversedDriving> reversed = reversed_driving_force(slices, kh, kv, sin_a, cos_a)) {
+        refusal = BishopRefusal{};
+        refusal.reason = Reason::reversed;
+        refusal.code = GLERefusal::NetDriving;
+        refusal.driving = reversed->driving;
+        refusal.effective_weight = reversed->effective_weight;
+    }
+}
+
 [[noreturn]] void throw_bishop_refusal(const BishopRefusal &refusal) {
     throw_written(refusal.code, [&](std::string &out) { refusal.append_sentence(out); });
 }
@@ -784,7 +921,9 @@ double bishop_simplified_FS_or_refusal(const std::vector<Slice> &slices, double 
     refusal.reason = BishopRefusal::Reason::none;
     require_circular(slices, "Bishop's simplified method");
     require_finite_input(slices, kh, kv, "Bishop's simplified method");
-    return bishop_simplified_iterate(slices, kh, kv, F_start, tolerance, max_iterations, refusal);
+    const double fs = bishop_simplified_iterate(slices, kh, kv, F_start, tolerance, max_iterations, refusal);
+    refuse_reversed_direction(slices, kh, kv, nullptr, nullptr, refusal);
+    return refusal.reason == BishopRefusal::Reason::none ? fs : std::numeric_limits<double>::quiet_NaN();
 }
 
 double bishop_screen_FS(const std::vector<Slice> &slices, const double *sin_alpha, const double *cos_alpha,
@@ -807,7 +946,10 @@ double bishop_screen_FS_or_refusal(const std::vector<Slice> &slices, const doubl
         return std::pair<double, double>{sin_alpha[i], cos_alpha[i]};
     };
     const auto tan_phi_of = [tan_phi](std::size_t i) { return tan_phi[i]; };
-    return bishop_iterate<true>(slices, base_trig, tan_phi_of, kh, kv, F_start, tolerance, max_iterations, refusal);
+    const double fs =
+        bishop_iterate<true>(slices, base_trig, tan_phi_of, kh, kv, F_start, tolerance, max_iterations, refusal);
+    refuse_reversed_direction(slices, kh, kv, sin_alpha, cos_alpha, refusal);
+    return refusal.reason == BishopRefusal::Reason::none ? fs : std::numeric_limits<double>::quiet_NaN();
 }
 
 void BishopRefusal::append_sentence(std::string &out) const {
@@ -826,6 +968,9 @@ void BishopRefusal::append_sentence(std::string &out) const {
         return;
     case Reason::m_alpha:
         append_m_alpha_refusal(out, "Bishop's simplified method", fs, slice, slice_count, m_alpha);
+        return;
+    case Reason::reversed:
+        append_reversed_driving(out, "Bishop's simplified method", ReversedDriving{driving, effective_weight});
         return;
     case Reason::none:
         return;
@@ -928,7 +1073,9 @@ double janbu_uncorrected(const std::vector<Slice> &slices, const AnalyzeOptions 
     const Sides sides =
         equilibrium_sides(prepared, F, 0.0, Mode::force, options.interslice_scheme, nullptr, options.m_alpha_floor);
     refuse_on_sign(sides, "the force equation (Janbu)", force_scale(slices), true);
-    refuse_non_positive_m_alpha(slices, F, "Janbu's simplified method");
+    // The F whose base normal forces balance the equation, before the correction: a correction that lifts an F under
+    // the floor over it, or one at which a slice's m_alpha is not positive, makes no mechanism of it.
+    refuse_without_mechanism(slices, F, options.kh, options.kv, "Janbu's simplified method", true);
     return F;
 }
 
@@ -936,29 +1083,9 @@ double janbu_uncorrected(const std::vector<Slice> &slices, const AnalyzeOptions 
 
 namespace {
 
-// The surface's net driving force: the components along the slice bases, toward +x, of the vertical loads (weight
-// with kv, surface loads, anchors) and of the horizontal ones (kh W, surface loads, crack water, ponded thrust,
-// anchors), as the general limit equilibrium methods' own slice terms hold them. The outcome: the sum where it is
-// negative (the soil would slide toward -x, against the analysis direction), none where it is not.
-std::optional<double> reversed_driving_force(const std::vector<Slice> &slices, double kh, double kv) {
-    RepeatedAngles angles;
-    double driving = 0.0;
-    for (const Slice &s : slices) {
-        const SliceTerms t = slice_terms(s, kh, kv, angles);
-        driving += t.vertical * t.sin_a + t.horizontal * t.cos_a;
-    }
-    // A sum that is zero to round-off belongs to a balanced mass, not to one turned the other way.
-    if (!(driving < -kNegligibleDriving * force_scale(slices)))
-        return std::nullopt;
-    return driving;
-}
-
-[[noreturn]] void throw_reversed_driving(const char *words, double driving) {
-    std::string message = "net driving <= 0: the net driving force on this surface, ";
-    append_g(message, driving);
-    message += ", is not positive for the analysis direction in use: the soil would move the other way, and ";
-    message += words;
-    message += " finds no factor of safety for it. Check the Analysis direction setting.";
+[[noreturn]] void throw_reversed_driving(const char *words, const ReversedDriving &reversed) {
+    std::string message;
+    append_reversed_driving(message, words, reversed);
     throw GLENoSolution(GLERefusal::NetDriving, message);
 }
 
@@ -977,13 +1104,13 @@ auto solve_for_direction(const std::vector<Slice> &slices, const AnalyzeOptions 
     try {
         auto answer = solve();
         // A root on such a surface balances sums of the wrong sign: it is no factor of safety either.
-        if (const std::optional<double> driving = reversed_driving_force(slices, options.kh, options.kv))
-            throw_reversed_driving(words, *driving);
+        if (const std::optional<ReversedDriving> reversed = reversed_driving_force(slices, options.kh, options.kv))
+            throw_reversed_driving(words, *reversed);
         return answer;
     } catch (const GLENoSolution &e) {
         if (says_no_convergence(e.refusal))
-            if (const std::optional<double> driving = reversed_driving_force(slices, options.kh, options.kv))
-                throw_reversed_driving(words, *driving);
+            if (const std::optional<ReversedDriving> reversed = reversed_driving_force(slices, options.kh, options.kv))
+                throw_reversed_driving(words, *reversed);
         throw;
     }
 }
@@ -998,7 +1125,7 @@ GLESolution gle_solution_for_direction(const std::vector<Slice> &slices, const s
         const GLESolution solution =
             solution_or_throw(search(slices, f, options.kh, options.kv, -0.3, 0.3, options.lambda_tolerance, 60, true,
                                      options.interslice_scheme, options.m_alpha_floor, nullptr));
-        refuse_non_positive_m_alpha(slices, solution.fs, words);
+        refuse_without_mechanism(slices, solution.fs, options.kh, options.kv, words, true);
         return solution;
     });
 }
@@ -1015,9 +1142,7 @@ void analyze_checked(const std::vector<Slice> &slices, Method method, const Anal
     switch (method) {
     case Method::fellenius: {
         result.name = "Fellenius (Ordinary)";
-        const Sides sides = fellenius_sides(slices, options.kh, options.kv);
-        refuse_on_sign(sides, "the Ordinary (Fellenius) method", force_scale(slices), true);
-        result.fs = sides.resisting / sides.driving;
+        result.fs = fellenius_FS(slices, options.kh, options.kv);
         return;
     }
     case Method::bishop:

@@ -2,6 +2,7 @@
 // Slice records, the methods of slices and the general limit equilibrium solver.
 // x to the right, y up (m); the mass slides toward +x; moments about one centre;
 // angles in radians inside Slice.
+#include <cstddef>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -116,6 +117,30 @@ public:
     GLERefusal refusal;
 };
 
+// Why a factor of safety that a method reached on a slice set is no factor of safety of the sliding mechanism the
+// method assumes, with the numbers its sentence names. Every method refuses such an F alike (see the methods below).
+struct MechanismFault {
+    enum class Kind {
+        none,
+        reversed,   // the net driving force along the slice bases points against the analysis direction
+        unusable,   // F is not a finite positive number
+        negligible, // F is below smallest_usable_fs
+        m_alpha,    // a slice that carries weight has m_alpha <= 0 at F
+    };
+    Kind kind = Kind::none;
+    double fs = 0.0;               // the F refused
+    double driving = 0.0;          // reversed: the net driving force
+    double effective_weight = 0.0; // reversed: the effective vertical load, not positive where the mass floats
+    // m_alpha: the first such slice (from 0), the count of slices and its m_alpha.
+    std::size_t slice = 0;
+    std::size_t slice_count = 0;
+    double m_alpha = 0.0;
+
+    GLERefusal code() const;
+    // The sentence of the refusal, naming the method by `what`, appended to out.
+    void append_sentence(std::string &out, const char *what) const;
+};
+
 enum class IntersliceScheme { ZeroFarShear = 0, SolvedFarShear = 1, SeededFarShear = 2 };
 
 enum class JanbuSoilType { CohesionOnly = 0, CohesionAndFriction = 1, FrictionOnly = 2 };
@@ -188,7 +213,10 @@ constexpr double smallest_usable_fs = 1e-3;
 
 // The methods below refuse, with std::invalid_argument, a slice value or a seismic coefficient that is
 // not a finite number, and answer with a finite F of at least smallest_usable_fs or a refusal, never an
-// F of inf, NaN, 0 or one too small to mean anything.
+// F of inf, NaN, 0 or one too small to mean anything. Each refuses too (GLENoSolution, NetDriving) a
+// surface whose net driving force along its slice bases points against the analysis direction, and each
+// that divides by m_alpha (all but the Ordinary method) an F at which a slice that carries weight has
+// m_alpha <= 0: its base normal force has passed through infinity.
 
 // Ordinary method: moment sums divided by the mean radius. Refuses a non-circular set.
 Sides fellenius_sides(const std::vector<Slice> &slices, double kh, double kv);
@@ -207,12 +235,14 @@ double bishop_screen_FS(const std::vector<Slice> &slices, const double *sin_alph
 // Why Bishop's iteration gave no factor of safety, with the numbers its sentence names: the sentence is written
 // only when it is read, so that a search refuses many circles without building one for each.
 struct BishopRefusal {
-    enum class Reason { none, sign, unusable, negligible, unsettled, m_alpha };
+    enum class Reason { none, sign, unusable, negligible, unsettled, m_alpha, reversed };
     Reason reason = Reason::none;
     GLERefusal code = GLERefusal::NoEvaluation;
-    Sides sides;        // sign: the sums at the F that was refused
-    double scale = 0.0; // sign: the scale of the driving sum
-    double fs = 0.0;    // unusable, negligible, m_alpha: the F that came out
+    Sides sides;                   // sign: the sums at the F that was refused
+    double scale = 0.0;            // sign: the scale of the driving sum
+    double fs = 0.0;               // unusable, negligible, m_alpha: the F that came out
+    double driving = 0.0;          // reversed: the net driving force along the slice bases
+    double effective_weight = 0.0; // reversed: the effective vertical load of the mass
     // m_alpha: the first slice that carries weight whose m_alpha is not positive at fs, and that m_alpha.
     std::size_t slice = 0;
     std::size_t slice_count = 0;
@@ -301,11 +331,15 @@ struct GLEOutcome {
     const char *sums = nullptr;
     Sides sides;
     double scale = 0.0;
+    // A root the search reached that is no factor of safety of a sliding mechanism (find_GLE_outcome refuses it).
+    MechanismFault mechanism;
     // The sentence find_GLE_solution throws with the refusal; empty with a solution.
     std::string sentence() const;
 };
 // find_GLE_solution with the refusal handed back rather than thrown. What find_GLE_solution throws for its input it
-// throws alike.
+// throws alike. Both refuse a root that is no factor of safety of a sliding mechanism, as analyze_slope does: one on a
+// surface driven against the analysis direction, one below smallest_usable_fs, and one at which a slice that carries
+// weight has m_alpha <= 0.
 GLEOutcome find_GLE_outcome(const std::vector<Slice> &slices, const std::function<double(double)> &f, double kh,
                             double kv, double lambda_lo, double lambda_hi, double tolerance, int steps,
                             bool search_wider, IntersliceScheme scheme, double m_alpha_floor,

@@ -1158,8 +1158,19 @@ GLEOutcome find_GLE_outcome(const std::vector<Slice> &slices, const std::functio
     // Every caller of the public search (the block search's judge, the lambda graph, the optimisation of a surface)
     // takes the reference solver where the switch asks for it, as the method driver does.
     const auto search = gle_reference_in_use() ? reference_GLE_outcome : search_GLE_outcome;
-    return search(slices, f, kh, kv, lambda_lo, lambda_hi, tolerance, steps, search_wider, scheme, m_alpha_floor,
-                  trace);
+    GLEOutcome outcome =
+        search(slices, f, kh, kv, lambda_lo, lambda_hi, tolerance, steps, search_wider, scheme, m_alpha_floor, trace);
+    // A root is a factor of safety only of a mechanism: these callers judge and draw surfaces by it as the method
+    // driver reports them, so they refuse the roots it refuses.
+    if (outcome.solution) {
+        const MechanismFault fault = mechanism_fault(slices, outcome.solution->fs, kh, kv, true);
+        if (fault.kind != MechanismFault::Kind::none) {
+            outcome.solution.reset();
+            outcome.refusal = fault.code();
+            outcome.mechanism = fault;
+        }
+    }
+    return outcome;
 }
 
 GLEOutcome search_GLE_outcome(const std::vector<Slice> &slices, const std::function<double(double)> &f, double kh,
@@ -1187,6 +1198,11 @@ GLESolution solution_or_throw(const GLEOutcome &outcome) {
 std::string GLEOutcome::sentence() const {
     if (solution)
         return std::string();
+    if (mechanism.kind != MechanismFault::Kind::none) {
+        std::string text;
+        mechanism.append_sentence(text, "the general limit equilibrium solution");
+        return text;
+    }
     if (sums) {
         std::string text;
         append_sign_refusal(text, refusal, sums, sides, scale);

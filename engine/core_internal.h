@@ -45,8 +45,29 @@ void append_m_alpha_refusal(std::string &out, const char *what, double fs, std::
 // The first slice that carries weight (W > 0) whose m_alpha = cos alpha + sin alpha tan phi' / fs is not positive,
 // with that m_alpha; none when there is no such slice.
 std::optional<std::pair<std::size_t, double>> non_positive_m_alpha(const std::vector<Slice> &slices, double fs);
-// Throws GLENoSolution (NoVerifiedRoot) with append_m_alpha_refusal's sentence where non_positive_m_alpha finds one.
-void refuse_non_positive_m_alpha(const std::vector<Slice> &slices, double fs, const char *what);
+// The net driving force of the slices where it points against the analysis direction: the components along the slice
+// bases, toward +x, of the effective vertical loads (weight with kv, surface loads, anchors, less the weight u b of
+// the water over each base) and of the horizontal ones (kh W, surface loads, crack water, anchors; standing water's
+// thrust balances within its columns); none where the sum is not below -1e-4 of the force scale. sin_a and cos_a,
+// where given, hold the sines and cosines of the base angles.
+struct ReversedDriving {
+    double driving = 0.0;          // the net driving force
+    double effective_weight = 0.0; // the sum of the effective vertical loads: not positive where the mass floats
+};
+std::optional<ReversedDriving> reversed_driving_force(const std::vector<Slice> &slices, double kh, double kv,
+                                                      const double *sin_a = nullptr, const double *cos_a = nullptr);
+// The sentence of a refusal of a surface driven against the analysis direction, naming the method by `what`; where the
+// pore water bears more than the mass's whole weight, the sentence says the soil would rise rather than slide.
+void append_reversed_driving(std::string &out, const char *what, const ReversedDriving &reversed);
+// The first reason, in this order, why fs is no factor of safety of the mechanism the method assumes on these slices:
+// the surface is driven against the analysis direction, fs is not a finite positive number, fs is below
+// smallest_usable_fs, or (for a method whose base normal force divides by m_alpha) a slice that carries weight has
+// m_alpha <= 0 at fs. Kind none where there is none.
+MechanismFault mechanism_fault(const std::vector<Slice> &slices, double fs, double kh, double kv,
+                               bool divides_by_m_alpha);
+// Throws mechanism_fault's fault, where there is one, as a GLENoSolution naming the method by `what`.
+void refuse_without_mechanism(const std::vector<Slice> &slices, double fs, double kh, double kv, const char *what,
+                              bool divides_by_m_alpha);
 // The refusal the sign rules give the sums (the scale, where positive, sets the floor on the driving sum), if any.
 // refuse_on_sign throws it with its sentence naming `what`.
 std::optional<GLERefusal> sign_refusal(const Sides &sides, double scale, bool require_positive_parts);

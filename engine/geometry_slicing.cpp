@@ -2342,6 +2342,14 @@ void RegionGeometry::apply_ponded_water(std::vector<Slice> &slices, const std::v
         return wet;
     };
 
+    // Water standing on the ground lies level. Where the table falls over a pond, the water on each slice's top pushes
+    // its neighbour downhill by gamma_w times the fall times its mean depth, a push no still water exerts: it is
+    // summed here, and a mass that it pushes harder than the mass's own effective weight is no mass the pond's
+    // forces can be worked out for (the answer would be the balance of that push alone).
+    constexpr double kLevel = 1e-3; // a millimetre in a metre: level to a drawing's precision
+    double unlevel_push = 0.0;
+    double steepest_fall = 0.0;
+
     // 1. Water standing on each slice's top.
     for (std::size_t i = 0; i < N; ++i) {
         Slice &s = slices[i];
@@ -2373,11 +2381,34 @@ void RegionGeometry::apply_ponded_water(std::vector<Slice> &slices, const std::v
             s.ponded_moment = 0.0;
             continue;
         }
-        const double wm = 0.5 * (water_table_at(xa) + water_table_at(xb));
+        const double wa = water_table_at(xa);
+        const double wb = water_table_at(xb);
+        const double fall = std::fabs(wb - wa);
+        if (xb > xa && fall > kLevel * (xb - xa)) {
+            unlevel_push += gw * fall * 0.5 * (std::max(wa - hL, 0.0) + std::max(wb - hR, 0.0));
+            steepest_fall = std::max(steepest_fall, fall / (xb - xa));
+        }
+        const double wm = 0.5 * (wa + wb);
         const double a = std::min(wm, hR);
         const double b = std::min(wm, hL);
         s.ponded_thrust = T(wm, a, b);
         s.ponded_moment = def.circular ? -(((*uL + *uR) / 2) - ay) * s.ponded_thrust : -M(wm, a, b);
+    }
+
+    if (unlevel_push > 0.0) {
+        double effective_weight = 0.0;
+        for (const Slice &sl : slices)
+            effective_weight += sl.weight + sl.surface_load - sl.pore_pressure * sl.width;
+        if (unlevel_push > effective_weight)
+            throw InputRefusal(
+                "The water table stands above the ground over this slip surface and falls there, up to " +
+                format_g(steepest_fall, 3) +
+                " m in each metre: water standing on the ground lies level, and the push of water "
+                "drawn so on the sliding mass, " +
+                format_g(unlevel_push, 3) + " kN/m, outweighs the mass's own effective weight of " +
+                format_g(effective_weight, 3) +
+                " kN/m, so no factor of safety of the mass can rest on it. Draw the water table level "
+                "where it stands above the ground.");
     }
 
     // 2. Water against steps in the ground pushes the higher slice away from the water.

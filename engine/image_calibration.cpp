@@ -1,5 +1,6 @@
 #include "engine/image_calibration.h"
 
+#include "engine/core.h"
 #include "engine/format.h"
 
 #include <algorithm>
@@ -37,9 +38,9 @@ LineFit fit_line(const std::vector<std::pair<double, double>> &pairs, const char
         spw += (p - p_mean) * (w - w_mean);
     }
     if (!(spp > 0.0))
-        throw std::invalid_argument(std::string("The ") + axis +
-                                    " reference points are at the same pixel position: pick two far apart along that "
-                                    "axis.");
+        throw InputRefusal(std::string("The ") + axis +
+                           " reference points are at the same pixel position: pick two far apart along that "
+                           "axis.");
     LineFit fit;
     fit.slope = spw / spp;
     fit.intercept = w_mean - fit.slope * p_mean;
@@ -77,8 +78,8 @@ ClassFit fit_class(const std::vector<CalibrationPoint> &points, bool flip_v) {
         im += du * dy - dv * dx;
     }
     if (!(s > 0.0))
-        throw std::invalid_argument("The reference points are all at the same pixel: pick points far apart on the "
-                                    "drawing.");
+        throw InputRefusal("The reference points are all at the same pixel: pick points far apart on the "
+                           "drawing.");
     ClassFit fit;
     fit.ar = re / s;
     fit.ai = im / s;
@@ -114,7 +115,7 @@ std::pair<double, double> ImageCalibration::to_world(double u, double v) const {
 std::pair<double, double> ImageCalibration::to_image(double x, double y) const {
     const double det = a11 * a22 - a12 * a21;
     if (std::fabs(det) < 1e-300)
-        throw std::invalid_argument("The calibration is singular: it maps the image to a line.");
+        throw InputRefusal("The calibration is singular: it maps the image to a line.");
     return {(a22 * (x - tx) - a12 * (y - ty)) / det, (a11 * (y - ty) - a21 * (x - tx)) / det};
 }
 
@@ -139,7 +140,7 @@ double ImageCalibration::rotation_deg() const {
 
 CalibrationFit fit_similarity(const std::vector<CalibrationPoint> &points, XDirection direction) {
     if (points.size() < 2)
-        throw std::invalid_argument("A calibration needs at least two reference points.");
+        throw InputRefusal("A calibration needs at least two reference points.");
     // A drawing whose v runs down while y runs up is a reflection of the plane.
     const bool flip = direction == XDirection::right;
     const ClassFit chosen = fit_class(points, flip);
@@ -177,7 +178,7 @@ CalibrationFit fit_similarity(const std::vector<CalibrationPoint> &points, XDire
 CalibrationFit fit_axis_aligned(const std::vector<CalibrationPoint> &x_points,
                                 const std::vector<CalibrationPoint> &y_points) {
     if (x_points.size() < 2 || y_points.size() < 2)
-        throw std::invalid_argument("Separate scales need two reference points for x and two for y.");
+        throw InputRefusal("Separate scales need two reference points for x and two for y.");
     std::vector<std::pair<double, double>> x_pairs;
     for (const CalibrationPoint &p : x_points)
         x_pairs.emplace_back(p.u, p.x);

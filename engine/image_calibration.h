@@ -18,7 +18,7 @@ struct ImageCalibration {
     double ty = 0.0;   // y of image pixel (0, 0)
 
     std::pair<double, double> to_world(double u, double v) const;
-    // Throws std::invalid_argument when the map collapses the image to a line or a point.
+    // Throws InputRefusal (engine/core.h) when the map collapses the image to a line or a point.
     std::pair<double, double> to_image(double x, double y) const;
     double scale_u() const; // metres per pixel along u
     double scale_v() const; // metres per pixel along v
@@ -49,7 +49,7 @@ struct CalibrationFit {
     std::string note;            // advice, empty when there is none
 };
 
-// One scale, a rotation and the stated direction. Throws std::invalid_argument with the sentence.
+// One scale, a rotation and the stated direction. Throws InputRefusal (engine/core.h) with the sentence.
 CalibrationFit fit_similarity(const std::vector<CalibrationPoint> &points, XDirection direction);
 // An x scale from x_points (u to x) and a y scale from y_points (v to y), no rotation.
 CalibrationFit fit_axis_aligned(const std::vector<CalibrationPoint> &x_points,

@@ -245,6 +245,8 @@ OptimizeResult optimize_surface(const RegionGeometry &geometry, const std::vecto
     if (!screen)
         throw InputRefusal("optimize_surface: a screen is required.");
     require_slice_count(params.n_slices);
+    // Once for the run, not as a reason each shape has no factor of safety.
+    require_usable_reinforcements(params.reinforcements);
 
     OptimizeResult result;
     AnalysisSliceOptions options = params.slice_options;

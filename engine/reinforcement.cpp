@@ -1,9 +1,12 @@
 #include "engine/reinforcement.h"
 
+#include "engine/format.h"
+
 #include <cmath>
 #include <exception>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace slope_stability {
@@ -268,13 +271,67 @@ std::optional<bool> end1_is_outside_at(const Reinforcement &element, const SlipS
     return !inside_m;
 }
 
+void require_usable_reinforcements(const std::vector<Reinforcement> &reinforcements) {
+    struct Field {
+        const char *name;
+        double Reinforcement::*member;
+    };
+    static const Field fields[] = {
+        {"first end x", &Reinforcement::x1},
+        {"first end y", &Reinforcement::y1},
+        {"second end x", &Reinforcement::x2},
+        {"second end y", &Reinforcement::y2},
+        {"capacity", &Reinforcement::capacity},
+        {"grout diameter", &Reinforcement::bond_diameter},
+        {"bond stress", &Reinforcement::bond_stress},
+        {"tendon area", &Reinforcement::tendon_area},
+        {"tendon yield stress", &Reinforcement::tendon_fy},
+        {"tendon capacity", &Reinforcement::tendon_capacity},
+        {"spacing", &Reinforcement::anchor_spacing},
+        {"bond length", &Reinforcement::bond_length},
+        {"shear capacity", &Reinforcement::shear_capacity},
+        {"shear reduction factor", &Reinforcement::shear_reduction},
+        {"shear direction", &Reinforcement::shear_direction_blend},
+        {"bond factor", &Reinforcement::bond_factor},
+        {"pile shear capacity", &Reinforcement::pile_shear_capacity},
+        {"pile spacing D1", &Reinforcement::pile_spacing},
+        {"clear gap D2", &Reinforcement::ito_D2},
+        {"Ito-Matsui cohesion", &Reinforcement::ito_c},
+        {"Ito-Matsui friction angle", &Reinforcement::ito_phi_deg},
+        {"Ito-Matsui unit weight", &Reinforcement::ito_gamma},
+    };
+    for (std::size_t i = 0; i < reinforcements.size(); ++i) {
+        const Reinforcement &e = reinforcements[i];
+        const std::string which = "Reinforcement " + std::to_string(i + 1);
+        // A value that is no number would otherwise read as no force at all, or as a spacing of 1.
+        for (const Field &field : fields) {
+            if (!std::isfinite(e.*field.member))
+                throw InputRefusal(which + " has a " + field.name + " of " + format_g(e.*field.member) +
+                                   ", which is not a finite number; the analysis cannot take the element with it.");
+        }
+        if (e.capacity_mode != capacity_ito_matsui)
+            continue;
+        // The spacing the force is worked out with (Ito-Matsui's D1).
+        const double d1 = e.pile_spacing > 1e-9 ? e.pile_spacing : 1.0;
+        if (!(e.ito_D2 > 0.0))
+            throw InputRefusal(which + ", a pile row by Ito-Matsui, has a clear gap D2 between its piles of " +
+                               format_g(e.ito_D2) +
+                               " m: the gap must be greater than zero, since piles that touch would give an "
+                               "infinite soil limit. Enter the spacing D1 less the pile diameter.");
+        if (e.ito_D2 > d1)
+            throw InputRefusal(which + ", a pile row by Ito-Matsui, has a clear gap D2 of " + format_g(e.ito_D2) +
+                               " m, more than its pile spacing D1 of " + format_g(d1) +
+                               " m: the gap is D1 less the pile diameter, so it cannot exceed D1.");
+    }
+}
+
 double ito_matsui_pressure(double z, double D1, double D2, double c, double phi_deg, double gamma) {
     if (!(D2 > 0.0))
-        throw std::invalid_argument("ito_matsui_pressure: the clear gap D2 must be greater than zero (piles touching "
-                                    "would give an infinite soil limit).");
+        throw InputRefusal("ito_matsui_pressure: the clear gap D2 must be greater than zero (piles touching would give "
+                           "an infinite soil limit).");
     if (D2 > D1)
-        throw std::invalid_argument("ito_matsui_pressure: the clear gap D2 cannot exceed the pile spacing D1 (D2 is "
-                                    "D1 minus the pile diameter).");
+        throw InputRefusal("ito_matsui_pressure: the clear gap D2 cannot exceed the pile spacing D1 (D2 is D1 minus "
+                           "the pile diameter).");
     if (phi_deg < 1e-9) {
         const double tan_pi_8 = 0.41421356237309503;
         return c * (D1 * (3.0 * std::log(D1 / D2) + ((D1 - D2) / D2) * tan_pi_8) - 2.0 * (D1 - D2)) +
@@ -494,6 +551,9 @@ void store_resultants(std::vector<Slice> &slices, const ForceSums &fos, const Fo
 
 void apply_reinforcements(std::vector<Slice> &slices, const std::vector<Reinforcement> &reinforcements,
                           const SlipShape &shape, const GeometryEngine *engine) {
+    // Refused whatever this surface crosses: a search that skipped only the surfaces through an unusable element
+    // would report a critical surface chosen around it.
+    require_usable_reinforcements(reinforcements);
     if (slices.empty())
         return;
     const std::vector<SliceRange> ranges = slice_ranges(slices, shape);

@@ -55,8 +55,8 @@ enum CapacityMode {
 // one F.S.-dependent and one fixed resultant per slice (values written, not added: the slices
 // come fresh from slicing). Each slice's x range is read from its own fields about the shape's
 // axis, so the slices must have been cut about the same axis. `engine` may be null; it only
-// gives the ground for the Ito-Matsui pile length. Throws what ito_matsui_pressure throws for
-// an Ito-Matsui pile with an invalid gap that reaches into the mass; the slices are then unchanged.
+// gives the ground for the Ito-Matsui pile length. Refuses, before anything else and whatever the
+// surface crosses, what require_usable_reinforcements refuses; the slices are then unchanged.
 void apply_reinforcements(std::vector<Slice> &slices, const std::vector<Reinforcement> &reinforcements,
                           const SlipShape &shape, const GeometryEngine *engine);
 void apply_reinforcements(std::vector<Slice> &slices, const std::vector<Reinforcement> &reinforcements, double xc,
@@ -74,9 +74,14 @@ std::vector<std::size_t> fixed_anchors_pulling_along_sliding(const std::vector<S
 // crossing at parameter t; empty when both sides agree or the shape has no inside test.
 std::optional<bool> end1_is_outside_at(const Reinforcement &element, const SlipShape &shape, double t);
 
+// Throws InputRefusal, naming the element by its place in the list (from 1), for an element with a value
+// that is not a finite number, or a pile row by Ito-Matsui whose clear gap D2 is not above 0 or exceeds
+// its pile spacing D1. Every analysis road calls it before it slices anything.
+void require_usable_reinforcements(const std::vector<Reinforcement> &reinforcements);
+
 // Lateral soil pressure (kN/m of depth, on one pile of a row) at depth z by Ito and Matsui's
 // plastic-deformation theory: D1 pile spacing, D2 clear gap between piles. Throws
-// std::invalid_argument for D2 <= 0 or D2 > D1.
+// InputRefusal for D2 <= 0 or D2 > D1.
 double ito_matsui_pressure(double z, double D1, double D2, double c, double phi_deg, double gamma);
 
 } // namespace slope_stability

@@ -34,7 +34,7 @@ struct SearchSliceExtras {
                              .slices;
             } catch (const slope_stability::TensionCrackError &) {
                 throw;
-            } catch (const std::exception &failure) {
+            } catch (const slope_stability::EngineFailure &failure) {
                 // The tally counts crack failures under their own heading.
                 throw slope_stability::tension_crack_not_placed(failure.what());
             }
@@ -75,6 +75,9 @@ void mirrorLimits(slope_stability::SlipSurfaceLimits &limits) {
 slope_stability::SliceHook AnalysisRuns::makeSearchSliceHook(const GeometryInputs &inputs,
                                                              const slope_stability::GeometryEngine *geometry,
                                                              int sliceCount) const {
+    // An element the engine cannot take is refused before the search, with the sentence every road gives, rather
+    // than as a refusal of each trial circle it crosses.
+    slope_stability::require_usable_reinforcements(inputs.reinforcements);
     const TensionCrackInputs &crack = document_.state().tensionCrack;
     SearchSliceExtras extras;
     extras.geometry = geometry;

@@ -56,6 +56,7 @@ std::vector<slope_stability::Slice> AnalysisRuns::generateSlicesWithExtras(
     }
 
     // Any other engine: the same steps, one by one.
+    slope_stability::require_usable_reinforcements(reinforcements);
     const TensionCrackInputs &crack = document_.state().tensionCrack;
     std::vector<slope_stability::Slice> slices;
     if (crack.enabled && crackLine.size() >= 2) {
@@ -64,7 +65,7 @@ std::vector<slope_stability::Slice> AnalysisRuns::generateSlicesWithExtras(
             slices = slope_stability::apply_tension_crack(engine, xc, yc, R, sliceCount, crackLine, water).slices;
         } catch (const slope_stability::TensionCrackError &) {
             throw;
-        } catch (const std::exception &error) {
+        } catch (const slope_stability::EngineFailure &error) {
             // A surface that does not slice at all is no crack failure: it simply has no slices.
             slices = engine.generate_slices(xc, yc, R, sliceCount);
             if (!slices.empty())

@@ -2,6 +2,7 @@
 #include "engine/analysis_slices.h"
 #include "engine/block_search.h"
 #include "engine/core.h"
+#include "engine/core_internal.h"
 #include "engine/geometry_region.h"
 #include "engine/search.h"
 #include "test_block_search_fixture.h"
@@ -139,18 +140,20 @@ TEST(BlockSearchRun, RefusesCandidatesWhoseMAlphaFallsBelowTheFloor) {
     EXPECT_GT(ordered.m_alpha_refused_screened, 0);
     expect_consistent_tallies(ordered);
 
-    // Judging every candidate shows what the refused ones would have given.
+    // Judging every candidate shows what the refused ones would have given: the roots the lambda search reaches on
+    // them, before the judge refuses those at which a slice's m_alpha is not positive.
     BlockSearchParams thorough_params = params;
     thorough_params.judge_in_order = false;
     std::mutex mutex;
     double lowest_judged = std::numeric_limits<double>::infinity();
     const BlockJudge recording_judge = [&](const std::vector<Slice> &slices) {
-        const SurfaceVerdict verdict = mp_judge(slices);
-        if (verdict_accepted(verdict)) {
+        const GLEOutcome reached = search_GLE_outcome(slices, f_half_sine, 0, 0, -0.3, 0.3, 1e-5, 60, true,
+                                                      IntersliceScheme::SolvedFarShear, 0.0, nullptr);
+        if (reached.solution && reached.solution->fs > 0.0) {
             const std::lock_guard<std::mutex> lock(mutex);
-            lowest_judged = std::min(lowest_judged, verdict.fs);
+            lowest_judged = std::min(lowest_judged, reached.solution->fs);
         }
-        return verdict;
+        return mp_judge(slices);
     };
     const BlockSearchResult thorough = block_search(section, thorough_params, janbu_screen, recording_judge, {});
     ASSERT_TRUE(thorough.found);

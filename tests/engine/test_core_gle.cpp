@@ -450,8 +450,8 @@ TEST(CoreGLEPinned, EverySolvedCaseKeepsItsFactorAndLambda) {
     const PinnedCase cases[] = {
         {"SpencerCircle", realistic_circle, true, 0.1, 1.9062750910637023, 0.33810938492479781},
         {"MorgensternPriceCircle", realistic_circle, false, 0.1, 1.9053989766565123, 0.41806502438569482},
-        {"SpencerAllLoads", loaded_circle, true, 0.05, 2.3312719092501641, 0.69876660648518296},
-        {"MorgensternPriceAllLoads", loaded_circle, false, 0.05, 2.3274243474265877, 0.8846601289598045},
+        {"SpencerAllLoads", loaded_circle, true, 0.05, 2.3312719120375816, 0.69876660648518296},
+        {"MorgensternPriceAllLoads", loaded_circle, false, 0.05, 2.3274243542571709, 0.8846601289598045},
         {"SpencerPolyline", [] { return polyline(16.0, 22.0); }, true, 0.1, 1.3481502588434888, 0.47098127894376574},
         {"MorgensternPricePolyline", [] { return polyline(16.0, 22.0); }, false, 0.1, 1.3242661908384228,
          0.60635344877025044},
@@ -881,7 +881,7 @@ TEST(CoreJanbuRefusal, PolesAndUnsolvableForceEquation) {
         } catch (const GLENoSolution &e) {
             EXPECT_EQ(e.refusal, GLERefusal::NetDriving);
             EXPECT_EQ(
-                std::string(e.what()).rfind("net driving <= 0: the net driving force on this surface, -23.397, is "
+                std::string(e.what()).rfind("net driving <= 0: the net driving force on this surface, -36.3448, is "
                                             "not positive for the analysis direction in use: the soil would "
                                             "move the other way",
                                             0),
