@@ -15,8 +15,6 @@ namespace {
 // rounds, so that the record and the field never differ.
 double coefficient(const Reader &seismic, const char *key, QStringList &changes) {
     const double value = seismic.numberOr(key, 0.0, key);
-    if (std::isnan(value))
-        seismic.fault(key);
     const double held =
         QString::number(std::clamp(value, limits::seismicCoefficient.min, limits::seismicCoefficient.max), 'f', 3)
             .toDouble();

@@ -249,19 +249,12 @@ void readSharedSettings(const json &project, ProjectState &state, ProjectReadNot
         const Reader settings(project.at("project_settings"), "The project",
                               "The project's settings are not a JSON object.");
         // Read as its field takes it: within the field's range.
-        state.settings.gammaW = settings.numberOr("gamma_w", 9.807, "unit weight of water");
-        if (std::isfinite(state.settings.gammaW))
-            state.settings.gammaW =
-                intoRange(state.settings.gammaW, limits::unitWeightOfWater.min, limits::unitWeightOfWater.max,
-                          "unit weight of water", notes.sharedValuesChanged);
-        // Read as its field takes it: within the field's range, a blank being the default (as the
-        // inputs print counts it).
-        state.settings.gleLambdaTol = settings.numberOr("gle_lambda_tol", 1e-5, "lambda tolerance");
+        state.settings.gammaW =
+            intoRange(settings.numberOr("gamma_w", 9.807, "unit weight of water"), limits::unitWeightOfWater.min,
+                      limits::unitWeightOfWater.max, "unit weight of water", notes.sharedValuesChanged);
         state.settings.gleLambdaTol =
-            std::isnan(state.settings.gleLambdaTol)
-                ? 1e-5
-                : intoRange(state.settings.gleLambdaTol, limits::lambdaTolerance.min, limits::lambdaTolerance.max,
-                            "lambda tolerance", notes.sharedValuesChanged);
+            intoRange(settings.numberOr("gle_lambda_tol", 1e-5, "lambda tolerance"), limits::lambdaTolerance.min,
+                      limits::lambdaTolerance.max, "lambda tolerance", notes.sharedValuesChanged);
         // River levels count only all three together: a level left out leaves them unset, and one
         // that is there must be a number.
         const auto levels = settings.object().find("water_levels");
