@@ -199,8 +199,9 @@ void TestBackgroundDialog::tableCellsAreRead_data() {
         << keptX("\"1,5\" is not a number here, where the decimal separator is \".\"");
     QTest::newRow("an x read in part is none")
         << 3 << "20abc" << 100.0 << true << 10.0 << keptX("\"20abc\" is not a number");
-    QTest::newRow("a grouped x is none") << 3 << "1,234.5" << 100.0 << true << 10.0
-                                         << keptX("\"1,234.5\" is not a number");
+    QTest::newRow("a grouped x is none")
+        << 3 << "1,234.5" << 100.0 << true << 10.0
+        << keptX("\"1,234.5\" is not a number here, where the decimal separator is \".\"");
     QTest::newRow("infinity is no number") << 3 << "inf" << 100.0 << true << 10.0 << keptX("\"inf\" is not a number");
 }
 
