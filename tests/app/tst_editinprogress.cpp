@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -103,8 +104,26 @@ json fileJson(const QString &path) {
 // Answers the next modal dialog of its kind once it shows (it opens inside the command). One that
 // never shows is given up after 20 s, closing whatever modal dialog is open then, so that a test
 // fails instead of waiting for ever.
+// The polls still waiting: a command stopped before its dialog leaves one, which must not answer a
+// dialog of a later command or row.
+std::vector<QPointer<QTimer>> &pendingAnswers() {
+    static std::vector<QPointer<QTimer>> polls;
+    return polls;
+}
+
+void dropPendingAnswers() {
+    for (const QPointer<QTimer> &poll : pendingAnswers()) {
+        if (poll) {
+            poll->stop();
+            poll->deleteLater();
+        }
+    }
+    pendingAnswers().clear();
+}
+
 template <typename Dialog> void answerNext(const std::function<void(Dialog *)> &answer) {
     auto *poll = new QTimer;
+    pendingAnswers().emplace_back(poll);
     auto ticks = std::make_shared<int>(0);
     QObject::connect(poll, &QTimer::timeout, [poll, ticks, answer] {
         auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
@@ -122,7 +141,13 @@ template <typename Dialog> void answerNext(const std::function<void(Dialog *)> &
 }
 
 void answerBox(QMessageBox::StandardButton button) {
-    answerNext<QMessageBox>([button](QMessageBox *box) { box->button(button)->click(); });
+    answerNext<QMessageBox>([button](QMessageBox *box) {
+        // A box without that button is not the one this answer was meant for.
+        if (QAbstractButton *answer = box->button(button))
+            answer->click();
+        else
+            box->reject();
+    });
 }
 
 void answerFileDialog(const QString &path) {
@@ -185,6 +210,7 @@ private Q_SLOTS:
 
     // A row that failed may leave its typing in a field: finished while the window still stands.
     void cleanup() {
+        dropPendingAnswers();
         if (QWidget *focused = QApplication::focusWidget())
             focused->clearFocus();
         WindowTestCase::cleanup();
@@ -480,17 +506,26 @@ void TestEditInProgress::commandsReadTheFinishedTyping() {
     QVERIFY(field);
     QVERIFY(field->hasFocus()); // the typing is not finished: no Tab, no Enter
 
-    const std::vector<json> read = runCommand(Command(command), typing);
+    std::vector<json> read = runCommand(Command(command), typing);
+    if (typing == Typing::RefusedNumber) {
+        // Refused where it was typed, and said.
+        QLabel *note = tarvelo::typedNumberNote(window_.get());
+        QVERIFY(note);
+        QVERIFY2(note->text().contains(QStringLiteral("95")) && note->text().contains(QStringLiteral("keeps 60")),
+                 qPrintable(note->text()));
+        QCOMPARE(valueIn(recordsNow(), typing), finishedValue(typing));
+        if (read.empty()) {
+            // The key or click that ended the refused typing went no further, so that the refusal
+            // is seen before anything runs; the same command again runs on the value kept.
+            dropPendingAnswers();
+            read = runCommand(Command(command), typing);
+        }
+    }
     QVERIFY(!read.empty());
     const QString expected = finishedValue(typing);
     for (const json &project : read) {
         QVERIFY(project.is_object());
         QCOMPARE(valueIn(project, typing), expected);
-    }
-    if (typing == Typing::RefusedNumber) {
-        // Refused where it was typed, and said.
-        const QString note = tarvelo::typedNumberNote(window_.get())->text();
-        QVERIFY2(note.contains(QStringLiteral("95")) && note.contains(QStringLiteral("keeps 60")), qPrintable(note));
     }
 }
 
