@@ -1,5 +1,6 @@
 #include "import/SplitDxfDialog.h"
 
+#include "engine/coordinate_limit.h"
 #include "import/DxfImporter.h"
 #include "widgets/FileDialogs.h"
 #include "widgets/PlainToolTip.h"
@@ -168,7 +169,9 @@ SplitDxfDialog::SplitDxfDialog(QWidget *parent, std::function<QString()> fileNam
         auto *spin = new QDoubleSpinBox(where);
         spin->setObjectName(name);
         spin->setDecimals(3);
-        spin->setRange(-1000000.0, 1000000.0);
+        // Every coordinate a drawing may hold: a narrower box would clamp a point of the line, and the line
+        // would land elsewhere than typed or drawn.
+        spin->setRange(-slope_stability::kCoordinateLimit, slope_stability::kCoordinateLimit);
         spin->setSuffix(tr(" m"));
         return spin;
     };

@@ -67,6 +67,7 @@ private Q_SLOTS:
     void filesWithoutALineSayWhy();
     void aTwoPointLineOffersItsTwoEnds();
     void aLayerOutOfReachIsRefusedAndTheOthersStayUsable();
+    void aLineFarOffKeepsItsOwnCoordinatesAsTheTarget();
     void openFileLoadsFromTheSourceAndRemembersTheFolder();
     void thePreviewCentresAVerticalLine();
 
@@ -251,6 +252,17 @@ void TestSplitDxfDialog::aLayerOutOfReachIsRefusedAndTheOthersStayUsable() {
     QCOMPARE(table->rowCount(), 1);
     QVERIFY(cell(dialog, 0, 6).startsWith(QStringLiteral("not usable: a coordinate beyond")));
     QVERIFY(!dialog.chosen());
+}
+
+void TestSplitDxfDialog::aLineFarOffKeepsItsOwnCoordinatesAsTheTarget() {
+    // 2 000 km east: within every input's reach, so "At X, Y" unchanged places the line where it is.
+    SplitDxfDialog dialog(nullptr, {});
+    QVERIFY(dialog.loadFile(lines(QStringLiteral("east.dxf"), {{{2000000, 5, 2000040, 3}}})));
+    child<QRadioButton>(dialog, "dxfPlacePoint")->setChecked(true);
+    child<QRadioButton>(dialog, "dxfPlaceTyped")->setChecked(true);
+    QCOMPARE(dialog.target(), std::make_pair(2000000.0, 5.0));
+    child<QComboBox>(dialog, "dxfPlaceReference")->setCurrentIndex(1);
+    QCOMPARE(dialog.target(), std::make_pair(2000040.0, 3.0));
 }
 
 void TestSplitDxfDialog::openFileLoadsFromTheSourceAndRemembersTheFolder() {
