@@ -214,7 +214,10 @@ void TestDxfWindow::aLineOutOfReachRefusesOnlyTheImportThatKeepsItsLayer() {
     QStringList listed;
     answers.expect(QStringLiteral("Import DXF"), [&listed, keepTitle](QDialog *dialog) {
         auto *list = dialog->findChild<QListWidget *>(QStringLiteral("dxfLayerList"));
-        QVERIFY(list);
+        if (!list) { // no layers offered: the comparison of `listed` below fails
+            dialog->reject();
+            return;
+        }
         for (int i = 0; i < list->count(); ++i) {
             listed << list->item(i)->text();
             if (!keepTitle && list->item(i)->text() == QLatin1String("TITLE"))

@@ -78,7 +78,12 @@ DxfImport import{&document, nullptr, &status, &window};
 DialogAnswers::Answer options(double merge, const QStringList &untick = {}, bool pointsOnly = false,
                               QStringList *listed = nullptr) {
     return [=](QDialog *dialog) {
-        dialog->findChild<QDoubleSpinBox *>(QStringLiteral("dxfMergeDistance"))->setValue(merge);
+        auto *distance = dialog->findChild<QDoubleSpinBox *>(QStringLiteral("dxfMergeDistance"));
+        if (!distance) { // a message box of the same title came first: the test's comparisons fail
+            dialog->reject();
+            return;
+        }
+        distance->setValue(merge);
         dialog->findChild<QCheckBox *>(QStringLiteral("dxfPointsOnly"))->setChecked(pointsOnly);
         if (auto *list = dialog->findChild<QListWidget *>(QStringLiteral("dxfLayerList"))) {
             for (int i = 0; i < list->count(); ++i) {
@@ -179,6 +184,16 @@ private Q_SLOTS:
         QFile farText(dir_.filePath(QStringLiteral("far text.dxf")));
         QVERIFY(farText.open(QIODevice::WriteOnly));
         farText.write(section40(1, {}, "0\nTEXT\n8\n0\n10\n50000.0\n20\n0.0\n40\n2.5\n1\nfar note\n"));
+        // A polyline of one vertex 60 km off (no line, so not drawn); a block called ENTITIES, 60 km
+        // wide, that is never placed.
+        QFile oneVertex(dir_.filePath(QStringLiteral("one vertex far off.dxf")));
+        QVERIFY(oneVertex.open(QIODevice::WriteOnly));
+        oneVertex.write(section40(1, {}, "0\nLWPOLYLINE\n8\nSOIL\n10\n60000.0\n20\n0.0\n"));
+        QFile block(dir_.filePath(QStringLiteral("block named ENTITIES.dxf")));
+        QVERIFY(block.open(QIODevice::WriteOnly));
+        block.write("0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nENTITIES\n0\nLINE\n8\nSOIL\n10\n0.0\n20\n0.0\n11\n"
+                    "60000.0\n21\n0.0\n0\nENDBLK\n0\nENDSEC\n" +
+                    section40(1));
         QFile millimetres(dir_.filePath(QStringLiteral("millimetres.dxf")));
         QVERIFY(millimetres.open(QIODevice::WriteOnly));
         millimetres.write(section40(1000));
@@ -485,6 +500,10 @@ void TestDxfImport::theNotesMeasureWhatIsDrawnAndImported_data() {
     QTest::newRow("limits of 60 km") << dir_.filePath(QStringLiteral("limits 60 km.dxf")) << QStringList()
                                      << QStringList();
     QTest::newRow("text 50 km off") << dir_.filePath(QStringLiteral("far text.dxf")) << QStringList() << QStringList();
+    QTest::newRow("a polyline of one vertex 60 km off")
+        << dir_.filePath(QStringLiteral("one vertex far off.dxf")) << QStringList() << QStringList();
+    QTest::newRow("a block called ENTITIES, never placed")
+        << dir_.filePath(QStringLiteral("block named ENTITIES.dxf")) << QStringList() << QStringList();
     QTest::newRow("a title block beyond reach, left out")
         << data(QStringLiteral("title_block_far.dxf")) << QStringList{QStringLiteral("TITLE")}
         << QStringList{QStringLiteral("2 drawing entities were skipped: their layer was not selected."),
