@@ -227,6 +227,18 @@ struct DxfReaderState {
         return true;
     }
 
+    // A coordinate of an entity being kept that is not placed: a z, an elevation, or a POLYLINE's own
+    // point. Its size does not matter, but one that is not finite is no more damage than such an x
+    // or y: it marks its entity the same way, so that a layer left out never refuses the drawing.
+    void unplacedCoordinate(int code, const std::string &text) {
+        double read = 0.0;
+        const NumberRead outcome = readNumber(text, read);
+        if (outcome == NumberRead::notNumber)
+            refuseValue(entityText(), code, text, "a number");
+        else if (outcome == NumberRead::notFinite && !pending.far)
+            pending.far = DxfFarCoordinate{entityLine, line, code, text};
+    }
+
     // The kind and layer of an entity passed over are known once its groups have been read.
     void countOtherKind() {
         // A damaged file could name any number of kinds and layers; the notes need only the first few.
@@ -349,8 +361,7 @@ struct DxfReaderState {
         case 11:
             // A POLYLINE's own point is its elevation (x and y always 0), not a vertex.
             if (inPolylineHeader) {
-                double elevation = 0.0;
-                entityNumber(code, value, elevation);
+                unplacedCoordinate(code, value);
                 break;
             }
             haveX = coordinate(code, value, pendingX);
@@ -359,12 +370,12 @@ struct DxfReaderState {
         case 21: {
             double y = 0.0;
             if (inPolylineHeader) {
-                entityNumber(code, value, y);
+                unplacedCoordinate(code, value);
                 break;
             }
             if (!haveX) {
-                // A y without its x adds no point, but is still a number of the entity.
-                entityNumber(code, value, y);
+                // A y without its x adds no point, but is still a coordinate of the entity.
+                unplacedCoordinate(code, value);
                 break;
             }
             if (coordinate(code, value, y))
@@ -372,6 +383,11 @@ struct DxfReaderState {
             haveX = false;
             break;
         }
+        case 30:
+        case 31:
+        case 38: // z of a point, and a LWPOLYLINE's elevation
+            unplacedCoordinate(code, value);
+            break;
         case 42: {
             double bulge = 0.0;
             if (entityNumber(code, value, bulge) && bulge != 0.0 &&

@@ -460,12 +460,8 @@ TEST(DxfReader, ANumberNotTakenWholeRefusesTheDrawingNamingTheEntityGroupLineAnd
         {"a colour", one({{"0", "LINE"}, {"62", "red"}}),
          "The LINE on no layer at line 6 of the file has \"red\" in its group 62 (line 8), which is not a number" +
              damaged},
-        {"an elevation", one({{"0", "LWPOLYLINE"}, {"38", "nan"}}),
-         "The LWPOLYLINE on no layer at line 6 of the file has \"nan\" in its group 38 (line 8), which is not a "
-         "finite number" +
-             damaged},
-        {"a z", one({{"0", "LINE"}, {"10", "0"}, {"20", "0"}, {"30", "1e999"}}),
-         "The LINE on no layer at line 6 of the file has \"1e999\" in its group 30 (line 12), which is not a finite "
+        {"an elevation with text after it", one({{"0", "LWPOLYLINE"}, {"38", "1.5m"}}),
+         "The LWPOLYLINE on no layer at line 6 of the file has \"1.5m\" in its group 38 (line 8), which is not a "
          "number" +
              damaged},
         // The header's unit.
@@ -562,6 +558,46 @@ TEST(DxfReader, ACoordinateOutOfReachMarksItsEntityRatherThanRefusingTheFile) {
         {"just beyond the limit", one({{"0", "LINE"}, {"10", "0"}, {"20", "-10000000.5"}, {"11", "0"}, {"21", "0"}}), 1,
          "The LINE on no layer at line 6 of the file has the coordinate \"-10000000.5\" (group 20, line 10" + limit},
         {"the limit itself", one({{"0", "LINE"}, {"10", "-1e7"}, {"20", "1e7"}, {"11", "0"}, {"21", "0"}}), 1, ""},
+        // Coordinates that are not placed: their size does not matter, but one that is not finite marks
+        // its entity as an x or y out of reach does.
+        {"a z beyond the double range",
+         one({{"0", "LINE"}, {"10", "0"}, {"20", "0"}, {"30", "1e999"}, {"11", "1"}, {"21", "0"}}), 1,
+         "The LINE on no layer at line 6 of the file has the coordinate \"1e999\" (group 30, line 12" + limit},
+        {"a LWPOLYLINE's elevation of NaN",
+         one({{"0", "LWPOLYLINE"}, {"38", "nan"}, {"10", "0"}, {"20", "0"}, {"10", "1"}, {"20", "0"}}), 1,
+         "The LWPOLYLINE on no layer at line 6 of the file has the coordinate \"nan\" (group 38, line 8" + limit},
+        {"a POLYLINE's own point at infinity",
+         one({{"0", "POLYLINE"},
+              {"8", "TITLE"},
+              {"10", "0"},
+              {"20", "inf"},
+              {"0", "VERTEX"},
+              {"10", "0"},
+              {"20", "0"},
+              {"0", "VERTEX"},
+              {"10", "1"},
+              {"20", "0"},
+              {"0", "SEQEND"}}),
+         1,
+         "The POLYLINE on layer \"TITLE\" at line 6 of the file has the coordinate \"inf\" (group 20, line 12" + limit},
+        {"a y of NaN without its x",
+         one({{"0", "LINE"}, {"21", "nan"}, {"10", "0"}, {"20", "0"}, {"11", "1"}, {"21", "0"}}), 1,
+         "The LINE on no layer at line 6 of the file has the coordinate \"nan\" (group 21, line 8" + limit},
+        {"a z and an elevation far off but finite",
+         one({{"0", "LWPOLYLINE"},
+              {"38", "1e12"},
+              {"10", "0"},
+              {"20", "0"},
+              {"10", "1"},
+              {"20", "0"},
+              {"0", "LINE"},
+              {"10", "0"},
+              {"20", "0"},
+              {"30", "-1e300"},
+              {"11", "1"},
+              {"21", "0"},
+              {"31", "1e300"}}),
+         2, ""},
         // Not drawn, so never placed: nothing to refuse.
         {"an entity of one vertex out of reach", one({{"0", "LWPOLYLINE"}, {"8", "TITLE"}, {"10", "1e9"}, {"20", "0"}}),
          0, ""},
