@@ -200,14 +200,37 @@ void DxfImport::onImportDxf() {
         return;
     }
 
+    // A line out of reach of every section refuses the drawing only where the user keeps its layer: a
+    // title block drawn far off is left out with its layer. With one layer nothing can be left out.
+    const std::vector<std::string> layerNames = dxfLayerNames(read);
+    const bool layersOffered = layerNames.size() >= 2;
+    if (!layersOffered) {
+        const std::string far = dxfFarRefusal(read, false);
+        if (!far.empty()) {
+            showBox(window_, QMessageBox::Information, QStringLiteral("importDxfBox"), tr("Import DXF"), fromUtf8(far));
+            return;
+        }
+    }
     const std::optional<ImportChoice> choice = askImportOptions(read, window_);
     if (!choice)
         return;
-    std::size_t skipped = 0;
-    std::vector<DxfEntity> kept = choice->filtered ? dxfKeepLayers(read, choice->layers, &skipped) : std::move(read);
+    std::set<std::string> leftOut;
+    if (choice->filtered)
+        for (const std::string &name : layerNames)
+            if (!choice->layers.count(name))
+                leftOut.insert(name);
+    // The whole drawing stays for the notes; a copy is made only of what is kept, once it is small.
+    std::vector<DxfEntity> filtered;
+    if (choice->filtered)
+        filtered = dxfKeepLayers(read, choice->layers);
+    const std::vector<DxfEntity> &kept = choice->filtered ? filtered : read;
     if (kept.empty()) {
         showBox(window_, QMessageBox::Information, QStringLiteral("importDxfBox"), tr("Import DXF"),
                 tr("No drawing layers were selected, so there is nothing to import."));
+        return;
+    }
+    if (const std::string far = dxfFarRefusal(kept, layersOffered); !far.empty()) {
+        showBox(window_, QMessageBox::Information, QStringLiteral("importDxfBox"), tr("Import DXF"), fromUtf8(far));
         return;
     }
     // The merge compares every vertex with every point: a drawing far beyond a section's size
@@ -229,7 +252,7 @@ void DxfImport::onImportDxf() {
     DxfImportInput input;
     input.points = document_->state().points;
     input.regions = document_->state().regions;
-    input.entities = std::move(kept);
+    input.entities = kept;
     input.options = choice->options;
     const DxfImportResult result = dxfImportGeometry(input);
     if (!result.refusal.empty()) {
@@ -250,7 +273,7 @@ void DxfImport::onImportDxf() {
     }
     // What the reader passed over comes first: it concerns the whole file.
     QStringList notes;
-    for (const std::string &note : dxfReadNotes(readReport))
+    for (const std::string &note : dxfReadNotes(readReport, read, leftOut))
         notes << fromUtf8(note);
     for (const std::string &note : result.notes)
         notes << fromUtf8(note);
@@ -306,10 +329,8 @@ void DxfImport::onImportDxf() {
             regionLayers[index] = fromUtf8(layer);
         assignDxfLayerSoils(*document_, regionLayers, notes, window_);
     }
-    if (skipped > 0)
-        notes << QStringLiteral("%1 drawing entit%2 skipped: their layer was not selected.")
-                     .arg(skipped)
-                     .arg(skipped == 1 ? QStringLiteral("y was") : QStringLiteral("ies were"));
+    for (const std::string &note : dxfLeftOutNotes(read, leftOut))
+        notes << fromUtf8(note);
     if (!notes.isEmpty())
         showDxfImportNotes(notes);
 }

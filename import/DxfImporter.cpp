@@ -66,7 +66,8 @@ enum class NumberRead {
 // decimal separator): "20abc" or "3,5" is no number, never 20 or 35. Infinities and NaN are not
 // taken: a point at infinity cannot be placed, and a NaN coordinate would make the saved project
 // unreadable. A number too near zero for a double (1e-400) is that zero, as any decimal is the
-// nearest double to it.
+// nearest double to it. A number that is not finite still leaves its value (infinite for one beyond
+// the double range, NaN for NaN) for a caller that names it.
 NumberRead readNumber(const std::string &text, double &value) {
     const char *first = text.data();
     const char *last = text.data() + text.size();
@@ -88,16 +89,16 @@ NumberRead readNumber(const std::string &text, double &value) {
     if (read.ec == std::errc::result_out_of_range) {
         // Beyond the double range when its exponent is positive (1e400), else below it.
         const std::size_t e = text.find_first_of("eEpP");
-        if (e != std::string::npos && e + 1 < text.size() && text[e + 1] != '-')
+        if (e != std::string::npos && e + 1 < text.size() && text[e + 1] != '-') {
+            value = negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
             return NumberRead::notFinite;
+        }
         parsed = 0.0;
     } else if (read.ec != std::errc()) {
         return NumberRead::notNumber;
     }
-    if (!std::isfinite(parsed))
-        return NumberRead::notFinite;
     value = negative ? -parsed : parsed;
-    return NumberRead::ok;
+    return std::isfinite(parsed) ? NumberRead::ok : NumberRead::notFinite;
 }
 
 // How DXF stores the value of a group code, by the code's range; integers with their bounds.
@@ -154,6 +155,14 @@ struct DxfReaderState {
     bool haveX = false;
     std::string headerVariable; // the group 9 name that the next groups give the value of
     std::size_t headerLine = 0; // the file line of that name
+    // Between a SECTION record and its name: only a section's name opens the drawing's entities, not a
+    // block, layer or style that happens to be called ENTITIES.
+    bool awaitingSectionName = false;
+    // An entity of another kind being passed over, its layer, and how many (layer, kind) pairs are
+    // counted: a damaged file could name any number of layers.
+    std::string otherKind;
+    std::string otherLayer;
+    std::set<std::string> otherKindsSeen;
     DxfReadReport report;
     std::size_t line = 0;       // the file line of the value being read, from 1
     std::size_t entityLine = 0; // the file line of the record that started the entity being built
@@ -202,48 +211,55 @@ struct DxfReaderState {
         return true;
     }
 
-    // A coordinate of a vertex being kept: false when it is refused. One that is not finite or lies
-    // beyond the coordinate limit refuses the whole drawing, naming the first entity that has one.
+    // A coordinate of a vertex being kept: false when it is no number (the drawing is refused). One
+    // that is a number but not finite, or lies beyond the coordinate limit, is kept as read and marks
+    // its entity: whether it refuses the drawing depends on whether the user keeps its layer.
     bool coordinate(int code, const std::string &text, double &value) {
         double read = 0.0;
         const NumberRead outcome = readNumber(text, read);
-        if (outcome == NumberRead::ok && std::fabs(read) <= slope_stability::kCoordinateLimit) {
-            value = read;
-            return true;
-        }
         if (outcome == NumberRead::notNumber) {
             refuseValue(entityText(), code, text, "a number");
             return false;
         }
-        refuse(entityText() + " has the coordinate " + quoted(text) + " (group " + std::to_string(code) + ", line " +
-               std::to_string(line) + "), which is not within \u00b1" +
-               slope_stability::format_f(slope_stability::kCoordinateLimit, 0) + " m: no section is that large, " +
-               kNotUsed);
-        return false;
+        if (!(std::fabs(read) <= slope_stability::kCoordinateLimit) && !pending.far)
+            pending.far = DxfFarCoordinate{entityLine, line, code, text};
+        value = read;
+        return true;
     }
 
-    void addVertex(double x, double y) {
-        pending.points.emplace_back(x, y);
-        if (report.minX > report.maxX) {
-            report.minX = report.maxX = x;
-            report.minY = report.maxY = y;
-        }
-        report.minX = std::min(report.minX, x);
-        report.maxX = std::max(report.maxX, x);
-        report.minY = std::min(report.minY, y);
-        report.maxY = std::max(report.maxY, y);
+    // A coordinate of an entity being kept that is not placed: a z, an elevation, or a POLYLINE's own
+    // point. Its size does not matter, but one that is not finite is no more damage than such an x
+    // or y: it marks its entity the same way, so that a layer left out never refuses the drawing.
+    void unplacedCoordinate(int code, const std::string &text) {
+        double read = 0.0;
+        const NumberRead outcome = readNumber(text, read);
+        if (outcome == NumberRead::notNumber)
+            refuseValue(entityText(), code, text, "a number");
+        else if (outcome == NumberRead::notFinite && !pending.far)
+            pending.far = DxfFarCoordinate{entityLine, line, code, text};
     }
 
-    void countOtherKind(const std::string &name) {
-        // A damaged file could name any number of kinds; the note needs only the first few.
+    // The kind and layer of an entity passed over are known once its groups have been read.
+    void countOtherKind() {
+        // A damaged file could name any number of kinds and layers; the notes need only the first few.
         constexpr std::size_t kKindsKept = 32;
-        if (name.empty() || name.size() > 64)
+        constexpr std::size_t kPairsKept = 4096;
+        const std::string kind = std::move(otherKind);
+        const std::string layer = std::move(otherLayer);
+        otherKind.clear();
+        otherLayer.clear();
+        if (kind.empty() || kind.size() > 64)
             return;
-        auto found = report.otherKinds.find(name);
-        if (found != report.otherKinds.end())
+        auto found = report.otherKinds.find({layer, kind});
+        if (found != report.otherKinds.end()) {
             ++found->second;
-        else if (report.otherKinds.size() < kKindsKept)
-            report.otherKinds.emplace(name, 1);
+            return;
+        }
+        if (report.otherKinds.size() >= kPairsKept ||
+            (!otherKindsSeen.count(kind) && otherKindsSeen.size() >= kKindsKept))
+            return;
+        otherKindsSeen.insert(kind);
+        report.otherKinds.emplace(std::make_pair(layer, kind), 1);
     }
 
     void flush() {
@@ -253,6 +269,8 @@ struct DxfReaderState {
         pending.layer.clear();
         pending.points.clear();
         pending.closed = false;
+        pending.bulges = 0;
+        pending.far.reset();
         haveX = false;
     }
 
@@ -261,6 +279,9 @@ struct DxfReaderState {
         inPolylineHeader = false;
         inVertex = false;
         headerVariable.clear();
+        awaitingSectionName = name == "SECTION";
+        if (!otherKind.empty())
+            countOtherKind();
         if (name == "EOF") {
             flush();
             return false;
@@ -291,7 +312,7 @@ struct DxfReaderState {
             inPolyline = true;
             inPolylineHeader = true;
         } else {
-            countOtherKind(name);
+            otherKind = name;
             if (!inPolyline)
                 flush();
         }
@@ -307,10 +328,14 @@ struct DxfReaderState {
     }
 
     void group(int code, const std::string &value) {
-        if (code == 2 && value == "ENTITIES") {
-            inEntities = true; // whatever section or record the group belongs to
+        if (code == 2 && awaitingSectionName) {
+            awaitingSectionName = false;
+            if (value == "ENTITIES")
+                inEntities = true;
             return;
         }
+        if (code == 8 && !otherKind.empty())
+            otherLayer = value;
         if (code == 9) {
             headerVariable = value;
             headerLine = line;
@@ -336,8 +361,7 @@ struct DxfReaderState {
         case 11:
             // A POLYLINE's own point is its elevation (x and y always 0), not a vertex.
             if (inPolylineHeader) {
-                double elevation = 0.0;
-                entityNumber(code, value, elevation);
+                unplacedCoordinate(code, value);
                 break;
             }
             haveX = coordinate(code, value, pendingX);
@@ -346,24 +370,29 @@ struct DxfReaderState {
         case 21: {
             double y = 0.0;
             if (inPolylineHeader) {
-                entityNumber(code, value, y);
+                unplacedCoordinate(code, value);
                 break;
             }
             if (!haveX) {
-                // A y without its x adds no point, but is still a number of the entity.
-                entityNumber(code, value, y);
+                // A y without its x adds no point, but is still a coordinate of the entity.
+                unplacedCoordinate(code, value);
                 break;
             }
             if (coordinate(code, value, y))
-                addVertex(pendingX, y);
+                pending.points.emplace_back(pendingX, y);
             haveX = false;
             break;
         }
+        case 30:
+        case 31:
+        case 38: // z of a point, and a LWPOLYLINE's elevation
+            unplacedCoordinate(code, value);
+            break;
         case 42: {
             double bulge = 0.0;
             if (entityNumber(code, value, bulge) && bulge != 0.0 &&
                 (pending.type == "LWPOLYLINE" || (inPolyline && inVertex)))
-                ++report.bulges;
+                ++pending.bulges;
             break;
         }
         case 70: {
@@ -420,6 +449,8 @@ std::vector<DxfEntity> parseDxfStream(std::istream &in, DxfReadReport *report) {
         }
     }
     state.report.cutShort = state.inEntities && !endRecord;
+    if (!state.otherKind.empty())
+        state.countOtherKind();
     state.flush();
     if (report)
         *report = std::move(state.report);
@@ -442,10 +473,20 @@ std::vector<DxfEntity> parseDxfFile(const std::string &path, DxfReadReport *repo
 
 namespace {
 
-// "6 ARC, 20 CIRCLE and 1 TEXT" of the kinds that `include` accepts, in name order.
-template <typename Include> std::string kindsText(const DxfReadReport &report, Include include) {
+// The other entity kinds, each with its count over the layers that `includeLayer` accepts, in name order.
+template <typename IncludeLayer>
+std::map<std::string, std::size_t> kindCounts(const DxfReadReport &report, IncludeLayer includeLayer) {
+    std::map<std::string, std::size_t> counts;
+    for (const auto &[key, count] : report.otherKinds)
+        if (includeLayer(key.first))
+            counts[key.second] += count;
+    return counts;
+}
+
+// "6 ARC, 20 CIRCLE and 1 TEXT" of the kinds that `include` accepts.
+template <typename Include> std::string kindsText(const std::map<std::string, std::size_t> &counts, Include include) {
     std::vector<std::string> parts;
-    for (const auto &[kind, count] : report.otherKinds)
+    for (const auto &[kind, count] : counts)
         if (include(kind))
             parts.push_back(std::to_string(count) + " " + kind);
     std::string text;
@@ -474,39 +515,71 @@ std::string unitName(int code) {
     return "unit code " + std::to_string(code);
 }
 
+std::string limitText() {
+    return "\u00b1" + slope_stability::format_f(slope_stability::kCoordinateLimit, 0) + " m";
+}
+
 } // namespace
 
 std::string dxfOtherKindsText(const DxfReadReport &report) {
-    return kindsText(report, [](const std::string &) { return true; });
+    return kindsText(kindCounts(report, [](const std::string &) { return true; }),
+                     [](const std::string &) { return true; });
 }
 
-std::vector<std::string> dxfReadNotes(const DxfReadReport &report) {
+std::vector<std::string> dxfReadNotes(const DxfReadReport &report, const std::vector<DxfEntity> &entities,
+                                      const std::set<std::string> &leftOut) {
     std::vector<std::string> notes;
     // First: every other note counts only what was read before the cut.
     if (report.cutShort)
         notes.push_back("The file ends part way through its drawing (its ENTITIES section has no end): it may have "
                         "been cut short in a copy or a download. Its last line may be partial and the lines after "
                         "the cut are missing; save the drawing again from the CAD program and import that.");
-    const std::string curves = kindsText(report, drawsLines);
+    const std::map<std::string, std::size_t> kinds =
+        kindCounts(report, [&](const std::string &layer) { return !leftOut.count(layer); });
+    const std::string curves = kindsText(kinds, drawsLines);
     if (!curves.empty()) {
         std::size_t count = 0;
-        for (const auto &[kind, n] : report.otherKinds)
+        for (const auto &[kind, n] : kinds)
             if (drawsLines(kind))
                 count += n;
         std::string note = curves + (count == 1 ? " entity was" : " entities were") +
                            " not read: this importer reads straight lines only (LINE, LWPOLYLINE, POLYLINE). If any "
                            "of them is a soil boundary, explode it into lines in the CAD program and import again.";
-        if (report.otherKinds.count("INSERT"))
+        if (kinds.count("INSERT"))
             note += " An INSERT places a block, whose lines are not read either.";
         notes.push_back(note);
     }
-    if (report.bulges > 0)
-        notes.push_back(std::to_string(report.bulges) +
+
+    // What is imported: the straight lines of the layers kept, none of them out of reach (a drawing
+    // that keeps one of those is refused before any note is read).
+    std::size_t bulges = 0;
+    double minX = 0.0, maxX = 0.0, minY = 0.0, maxY = 0.0;
+    bool any = false;
+    for (const DxfEntity &entity : entities) {
+        if (leftOut.count(entity.layer) || entity.far)
+            continue;
+        bulges += entity.bulges;
+        for (const DxfPoint &p : entity.points) {
+            if (!any) {
+                minX = maxX = p.first;
+                minY = maxY = p.second;
+                any = true;
+            }
+            minX = std::min(minX, p.first);
+            maxX = std::max(maxX, p.first);
+            minY = std::min(minY, p.second);
+            maxY = std::max(maxY, p.second);
+        }
+    }
+    if (bulges > 0)
+        notes.push_back(std::to_string(bulges) +
                         " polyline arc(s) (a bulge) were read as straight chords between their vertices; where the "
                         "curve matters, add vertices along it in the CAD program.");
-    // A release 12 drawing has no $INSUNITS; one of several kilometres is more likely millimetres.
+    // A release 12 drawing has no $INSUNITS; one of several kilometres is more likely millimetres. Its
+    // size is that of the lines imported: the header's extents and limits, text and a title block
+    // left out say nothing of the section.
     constexpr double kUnitlessSpan = 10000.0;
-    const double span = report.minX <= report.maxX ? std::max(report.maxX - report.minX, report.maxY - report.minY) : 0;
+    const double span = any ? std::max(maxX - minX, maxY - minY) : 0.0;
     if (report.insUnits <= 0 && span > kUnitlessSpan)
         notes.push_back("The drawing names no unit (a DXF of release 12 or older has no $INSUNITS) and spans " +
                         slope_stability::format_f(span, 0) +
@@ -518,6 +591,55 @@ std::vector<std::string> dxfReadNotes(const DxfReadReport &report) {
                         std::to_string(report.insUnits) +
                         "), but its numbers were taken as metres as they stand: nothing was scaled. Check the "
                         "section's size, and scale the drawing to metres in the CAD program if it is wrong.");
+    return notes;
+}
+
+std::string dxfFarCoordinateText(const DxfEntity &entity) {
+    const DxfFarCoordinate far = entity.far.value_or(DxfFarCoordinate{});
+    const std::string layer = entity.layer.empty() ? "on no layer" : "on layer \"" + entity.layer + "\"";
+    return "The " + entity.type + " " + layer + " at line " + std::to_string(far.entityLine) +
+           " of the file has the coordinate " + quoted(far.text) + " (group " + std::to_string(far.group) + ", line " +
+           std::to_string(far.valueLine) + ")";
+}
+
+std::string dxfFarRefusal(const std::vector<DxfEntity> &entities, bool layersOffered) {
+    for (const DxfEntity &entity : entities) {
+        if (!entity.far)
+            continue;
+        const std::string layer = entity.layer.empty() ? "(no layer)" : "\"" + entity.layer + "\"";
+        return dxfFarCoordinateText(entity) + ", which is not within " + limitText() +
+               ": no section is that large, so the drawing is not used. " +
+               (layersOffered ? "Untick layer " + layer +
+                                    " to import the other layers, or correct it in the CAD "
+                                    "program and import again."
+                              : std::string("Correct it in the CAD program and import again."));
+    }
+    return {};
+}
+
+std::vector<std::string> dxfLeftOutNotes(const std::vector<DxfEntity> &entities, const std::set<std::string> &leftOut) {
+    std::vector<std::string> notes;
+    std::size_t skipped = 0;
+    std::map<std::string, std::vector<const DxfEntity *>> farByLayer;
+    for (const DxfEntity &entity : entities) {
+        if (!leftOut.count(entity.layer))
+            continue;
+        ++skipped;
+        if (entity.far)
+            farByLayer[entity.layer].push_back(&entity);
+    }
+    if (skipped > 0)
+        notes.push_back(std::to_string(skipped) + (skipped == 1 ? " drawing entity was" : " drawing entities were") +
+                        " skipped: their layer was not selected.");
+    for (const auto &[layer, far] : farByLayer) {
+        const std::size_t more = far.size() - 1;
+        notes.push_back(dxfFarCoordinateText(*far.front()) + ", beyond " + limitText() +
+                        ", which no section can have; its layer was left out, so it" +
+                        (more == 0 ? std::string(" was")
+                                   : " and " + std::to_string(more) + " more such entit" + (more == 1 ? "y" : "ies") +
+                                         " of that layer were") +
+                        " not imported.");
+    }
     return notes;
 }
 
@@ -1068,6 +1190,18 @@ DxfImportResult dxfImportGeometry(const DxfImportInput &input) {
     FreeIds pointIds(points);
     FreeIds regionIds(input.regions);
 
+    auto refuse = [&](std::string sentence) {
+        DxfImportResult refused;
+        refused.points = input.points;
+        refused.refusal = std::move(sentence);
+        return refused;
+    };
+    // Unticking is advice only where there is more than one layer left to untick.
+    const bool severalLayers = dxfLayerNames(input.entities).size() >= 2;
+    // An entity out of reach cannot be placed: the caller leaves its layer out or shows this.
+    if (std::string far = dxfFarRefusal(input.entities, severalLayers); !far.empty())
+        return refuse(std::move(far));
+
     // Chains: each entity's vertices as section points. This is the only place a drawn vertex moves,
     // and it moves only onto a point within d of it in the plane (Euclidean distance, never x and y
     // each on its own): the first such point in list order, the section's own points first. A
@@ -1147,14 +1281,6 @@ DxfImportResult dxfImportGeometry(const DxfImportInput &input) {
 
     // Every crossing becomes a point and cuts two lines into four, so a grid of n lines each way
     // makes n^2 regions: counted first (the count stops at the cap), refused before any is made.
-    auto refuse = [&](std::string sentence) {
-        DxfImportResult refused;
-        refused.points = input.points;
-        refused.refusal = std::move(sentence);
-        return refused;
-    };
-    // Unticking is advice only where there is more than one layer left to untick.
-    const bool severalLayers = dxfLayerNames(input.entities).size() >= 2;
     if (!input.options.pointsOnly && dxfCrossingCount(list, segments, kDxfMaxCrossings) > kDxfMaxCrossings)
         return refuse(std::string(severalLayers ? "The lines of the chosen layers" : "The lines of the drawing") +
                       " cross each other more than " + std::to_string(kDxfMaxCrossings) +
@@ -1199,6 +1325,11 @@ DxfImportResult dxfImportGeometry(const DxfImportInput &input) {
         }
     }
 
+    // The points the drawing brought: those its vertices became (a point of the section's own
+    // included, where a vertex merged onto it) and those added where its lines cross.
+    std::set<int> drawingPoints;
+    for (const Chain &chain : chains)
+        drawingPoints.insert(chain.pointIds.begin(), chain.pointIds.end());
     std::vector<int> idOfIndex;
     idOfIndex.reserve(list.size());
     for (const slope_stability::RegionPoint &p : points)
@@ -1208,6 +1339,7 @@ DxfImportResult dxfImportGeometry(const DxfImportInput &input) {
         points.push_back({id, list[i].first, list[i].second});
         idOfIndex.push_back(id);
         indexOf[id] = i;
+        drawingPoints.insert(id);
     }
 
     // Layers named as water levels or split lines whose loose lines helped work out the faces: the
@@ -1274,9 +1406,10 @@ DxfImportResult dxfImportGeometry(const DxfImportInput &input) {
             corners.insert(region.point_ids.begin(), region.point_ids.end());
         for (const slope_stability::Region &region : result.regions)
             corners.insert(region.point_ids.begin(), region.point_ids.end());
+        // Only the drawing's: a loose point the user had before is not the drawing's dimension line.
         std::size_t alone = 0;
-        for (const slope_stability::RegionPoint &p : points)
-            if (!corners.count(p.id))
+        for (int id : drawingPoints)
+            if (!corners.count(id))
                 ++alone;
         if (alone > 0)
             notes.push_back(std::to_string(alone) +

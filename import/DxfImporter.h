@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -23,12 +24,27 @@ using DxfSegment = std::pair<int, int>;
 // A face: point indices, counter-clockwise, the first corner not repeated at the end.
 using DxfFace = std::vector<int>;
 
+// Where an entity holds a coordinate that no section can have: one that is not finite or lies beyond
+// slope_stability::kCoordinateLimit.
+struct DxfFarCoordinate {
+    std::size_t entityLine = 0; // the file line of the entity's record
+    std::size_t valueLine = 0;  // the file line of the coordinate
+    int group = 0;
+    std::string text; // the coordinate as the file writes it
+};
+
 // One straight-line entity of a drawing's ENTITIES section.
 struct DxfEntity {
     std::string type;             // "LINE", "LWPOLYLINE" or "POLYLINE"
     std::string layer;            // group 8, trimmed; empty when the entity has none
     std::vector<DxfPoint> points; // two or more, in file order
     bool closed = false;
+    std::size_t bulges = 0; // vertices with an arc (a non-zero bulge), read as straight chords
+    // The entity's first coordinate that no section can have. Such an entity is read, so that its
+    // layer is listed and can be left out, but it is never placed: a drawing that keeps its layer is
+    // refused naming it (dxfFarRefusal). Its points then hold the coordinates as read, which may be
+    // beyond the limit, infinite or NaN; every other entity's are finite and within the limit.
+    std::optional<DxfFarCoordinate> far = std::nullopt;
 };
 
 // The most vertices one import takes (and the most points a split-line layer may have): beyond it
@@ -42,18 +58,16 @@ constexpr std::size_t kDxfMaxRegions = 1000;
 
 // What the reader passed over or changed on its way, so that the import can say so.
 struct DxfReadReport {
-    // Every other entity kind of the ENTITIES section (ARC, CIRCLE, TEXT, INSERT, ...) with its count.
-    std::map<std::string, std::size_t> otherKinds;
-    std::size_t bulges = 0; // polyline vertices with an arc (a non-zero bulge), read as straight chords
-    int insUnits = -1;      // the header's $INSUNITS; -1 when the file has none
-    // The extents of the vertices read (min above max when there is none).
-    double minX = 1.0, maxX = 0.0, minY = 1.0, maxY = 0.0;
+    // Every other entity kind of the ENTITIES section (ARC, CIRCLE, TEXT, INSERT, ...) with its count,
+    // by (layer, kind): what the user leaves out with a layer is not worth a note.
+    std::map<std::pair<std::string, std::string>, std::size_t> otherKinds;
+    int insUnits = -1; // the header's $INSUNITS; -1 when the file has none
     // Not empty when the drawing is not to be used at all: the sentence naming the first of these
     // faults, with its line and its text. A group code that is not a whole number. A number of a
     // LINE, LWPOLYLINE or POLYLINE (its coordinates, flags, bulges, counts, colours, ...) or the
     // header's $INSUNITS that is not wholly a number of the kind DXF stores under its code: "20abc"
-    // is refused, never read as 20. A coordinate that is not finite or lies beyond the coordinate
-    // limit (slope_stability::kCoordinateLimit).
+    // is refused, never read as 20. (A coordinate beyond the limit is a number: its entity is read and
+    // marked, see DxfEntity::far.)
     std::string refusal;
     bool binary = false; // a binary DXF, of which nothing is read
     // The file ended inside its ENTITIES section, with neither ENDSEC nor EOF after it: a drawing
@@ -75,11 +89,25 @@ std::vector<DxfEntity> parseDxfFile(const std::string &path, DxfReadReport *repo
 std::vector<DxfEntity> parseDxfStream(std::istream &in, DxfReadReport *report = nullptr);
 
 // The notes of what the reader passed over or changed (a file cut short, curves and blocks not
-// read, arcs read as chords, a drawing of no unit that may be in millimetres, a
-// drawing unit other than metres), in that order.
-std::vector<std::string> dxfReadNotes(const DxfReadReport &report);
+// read, arcs read as chords, a drawing of no unit that may be in millimetres, a drawing unit other
+// than metres), in that order. `entities` are those read, `leftOut` the layers the user left out:
+// every count and the drawing's size are taken from what is drawn on the other layers and imported,
+// never from the header's extents or limits, text, or what a left-out layer holds.
+std::vector<std::string> dxfReadNotes(const DxfReadReport &report, const std::vector<DxfEntity> &entities,
+                                      const std::set<std::string> &leftOut = {});
 // "6 ARC, 20 CIRCLE and 1 TEXT": the other entity kinds found, or empty when there are none.
 std::string dxfOtherKindsText(const DxfReadReport &report);
+
+// "The LINE on layer "TITLE" at line 6 of the file has the coordinate "1e9" (group 11, line 14)":
+// the entity and its coordinate that no section can have (the entity's `far` must be set).
+std::string dxfFarCoordinateText(const DxfEntity &entity);
+// The sentence refusing the entities to import when one of them holds a coordinate that no section
+// can have, naming the first; empty when none does. `layersOffered`: the user could have left layers
+// out, so the sentence says which layer to untick.
+std::string dxfFarRefusal(const std::vector<DxfEntity> &entities, bool layersOffered);
+// The notes of what the user's choice of layers left out: the entities skipped, and, layer by layer,
+// those that hold a coordinate no section can have (named, as the drawing was imported without them).
+std::vector<std::string> dxfLeftOutNotes(const std::vector<DxfEntity> &entities, const std::set<std::string> &leftOut);
 
 // The faces of the planar arrangement that the segments form, with its leftovers.
 struct DxfAssemblyReport {

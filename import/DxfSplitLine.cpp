@@ -1,5 +1,6 @@
 #include "import/DxfSplitLine.h"
 
+#include "engine/coordinate_limit.h"
 #include "engine/format.h"
 #include "import/NearPointGrid.h"
 #include "import/SegmentPairs.h"
@@ -23,6 +24,13 @@ std::string fmt(const DxfPoint &point) {
 
 std::string distanceText(double distance) {
     return slope_stability::format_f(distance, 3) + " m";
+}
+
+// "The LINE ..." as part of a reason, which starts in lower case.
+std::string lowerFirst(std::string text) {
+    if (!text.empty() && text.front() >= 'A' && text.front() <= 'Z')
+        text.front() = static_cast<char>(text.front() - 'A' + 'a');
+    return text;
 }
 
 bool leftOf(const DxfPoint &a, const DxfPoint &b) {
@@ -214,6 +222,12 @@ DxfSplitLayer joinLayer(const std::string &name, const std::vector<const DxfEnti
         layer.reason = std::move(reason);
         return layer;
     };
+    // A line out of reach of every section cannot be placed; the file's other layers still can.
+    for (const DxfEntity *entity : entities)
+        if (entity->far)
+            return refuse("a coordinate beyond \u00b1" +
+                          slope_stability::format_f(slope_stability::kCoordinateLimit, 0) +
+                          " m, which no section can have: " + lowerFirst(dxfFarCoordinateText(*entity)));
     // The node search below compares every end with every node; a layer this large is a drawing, not
     // a split line.
     if (pointCount > kDxfMaxPoints)

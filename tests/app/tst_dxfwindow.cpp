@@ -7,15 +7,18 @@
 #include "canvas/SlopeCanvas.h"
 #include "document/ProjectDocument.h"
 #include "import/DxfImport.h"
+#include "import/DxfNotesWindow.h"
 #include "inputs/GeometryPage.h"
 #include "inputs/SectionEditor.h"
 #include "tests/support/region_record.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPushButton>
@@ -68,6 +71,8 @@ private Q_SLOTS:
     void aGridOfLinesIsRefusedBeforeTheTablesFill();
     void theDrawingsPointsStayWhereTheyWereDrawn_data();
     void theDrawingsPointsStayWhereTheyWereDrawn();
+    void aLineOutOfReachRefusesOnlyTheImportThatKeepsItsLayer_data();
+    void aLineOutOfReachRefusesOnlyTheImportThatKeepsItsLayer();
     void aSplitLineIsPlacedByClickAndKeysThenSplitsOnEnter();
 };
 
@@ -175,6 +180,70 @@ void TestDxfWindow::theDrawingsPointsStayWhereTheyWereDrawn() {
     const auto &all = window.document()->state().points;
     QVERIFY(std::any_of(all.begin(), all.end(),
                         [](const slope_stability::RegionPoint &p) { return p.x == 4.5 && p.y == 9.91; }));
+}
+
+void TestDxfWindow::aLineOutOfReachRefusesOnlyTheImportThatKeepsItsLayer_data() {
+    QTest::addColumn<bool>("keepTitle");
+    QTest::addColumn<QString>("refusal"); // the box's text; empty when the drawing is imported
+    QTest::addColumn<QStringList>("notes");
+    const QString named = QStringLiteral("The LINE on layer \"TITLE\" at line 104 of the file has the coordinate "
+                                         "\"1.0E+9\" (group 10, line 108)");
+    QTest::newRow("the title block kept")
+        << true
+        << named + QString::fromUtf8(", which is not within \u00b110000000 m: no section is that large, so the "
+                                     "drawing is not used. Untick layer \"TITLE\" to import the other layers, or "
+                                     "correct it in the CAD program and import again.")
+        << QStringList();
+    // Its other line, 60 km off and within reach, is left out with it: the drawing is 40 m wide.
+    QTest::newRow("the title block left out")
+        << false << QString()
+        << QStringList{QStringLiteral("2 drawing entities were skipped: their layer was not selected."),
+                       named + QString::fromUtf8(", beyond \u00b110000000 m, which no section can have; its layer "
+                                                 "was left out, so it was not imported.")};
+}
+
+// A title block drawn far beyond any section, on a layer of its own: the layer list is shown, and the
+// drawing is refused only when that layer stays ticked.
+void TestDxfWindow::aLineOutOfReachRefusesOnlyTheImportThatKeepsItsLayer() {
+    QFETCH(bool, keepTitle);
+    QFETCH(QString, refusal);
+    QFETCH(QStringList, notes);
+    MainWindow &window = *window_;
+    window.parts().dxfImport->setFileNameSource([] { return data(QStringLiteral("title_block_far.dxf")); });
+    DialogAnswers answers;
+    QStringList listed;
+    answers.expect(QStringLiteral("Import DXF"), [&listed, keepTitle](QDialog *dialog) {
+        auto *list = dialog->findChild<QListWidget *>(QStringLiteral("dxfLayerList"));
+        if (!list) { // no layers offered: the comparison of `listed` below fails
+            dialog->reject();
+            return;
+        }
+        for (int i = 0; i < list->count(); ++i) {
+            listed << list->item(i)->text();
+            if (!keepTitle && list->item(i)->text() == QLatin1String("TITLE"))
+                list->item(i)->setCheckState(Qt::Unchecked);
+        }
+        QPushButton *ok = dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    if (refusal.isEmpty())
+        answers.expect(QStringLiteral("Drawing layers and soils"), [](QDialog *dialog) { dialog->reject(); });
+    else
+        answers.expectBox(QStringLiteral("Import DXF"));
+    QAction *entry = fileImportEntry(window, QStringLiteral("&DXF..."));
+    QVERIFY(entry);
+    entry->trigger();
+    QVERIFY2(answers.allAnswered(), qPrintable(answers.unexpected.join(", ")));
+    QCOMPARE(listed, (QStringList{QStringLiteral("CLAY_TOP"), QStringLiteral("SOIL"), QStringLiteral("TITLE")}));
+    QCOMPARE(answers.boxText, refusal);
+
+    QCOMPARE(window.parts().geometryPage->pointsTable()->model()->rowCount(), refusal.isEmpty() ? 8 : 0);
+    QCOMPARE(window.parts().geometryPage->regionsTable()->rowCount(), refusal.isEmpty() ? 2 : 0);
+    QCOMPARE(window.undoStack()->count(), refusal.isEmpty() ? 1 : 0);
+    const QList<QWidget *> open = openNotesWindows();
+    QCOMPARE(open.size(), notes.isEmpty() ? 0 : 1);
+    if (!notes.isEmpty())
+        QCOMPARE(qobject_cast<tarvelo::DxfNotesWindow *>(open.front())->notes(), notes);
 }
 
 void TestDxfWindow::aSplitLineIsPlacedByClickAndKeysThenSplitsOnEnter() {

@@ -185,14 +185,35 @@ TEST(DxfImportGeometry, TheSectionsOwnPointsNeverMoveMergeOrGo) {
     }
 }
 
-TEST(DxfImportGeometry, PointsOnExistingRegionsAreNotAlone) {
-    DxfImportInput in = input({line({20, 0}, {30, 0})}, 0.05);
-    in.points = {{1, 0, 0}, {2, 10, 0}, {3, 10.02, 5}, {4, 0.01, 5}, {5, 50, 50}};
-    in.regions = {Region{1, {1, 2, 3, 4}, 19, 5, 30, true, {}}};
-    const DxfImportResult result = tarvelo::dxfImportGeometry(in);
-    expectSectionUntouched(in, result);
-    // Point 5 and the line's two points are on no region; the four corners of region 1 are.
-    EXPECT_TRUE(hasNoteStarting(result, "3 " + aloneNote));
+// The note counts the drawing's points on no region: the corners of regions the user had, or of
+// regions the drawing closed, are not alone, and a loose point the user had is not the drawing's.
+TEST(DxfImportGeometry, OnlyTheDrawingsPointsOnNoRegionAreNoted) {
+    struct Case {
+        const char *name;
+        std::vector<DxfEntity> entities;
+        std::string note; // empty: no note of points on no region
+    };
+    const Case cases[] = {
+        {"a loose line", {line({20, 0}, {30, 0})}, "2 " + aloneNote},
+        {"a loose line ending on the user's loose point", {line({20, 0}, {50.01, 50})}, "2 " + aloneNote},
+        {"a loose line ending on a corner of the user's region", {line({20, 0}, {10.01, 0})}, "1 " + aloneNote},
+        {"a closed shape", {polyline({{20, 0}, {30, 0}, {30, 5}}, true)}, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DxfImportInput in = input(c.entities, 0.05);
+        // Point 5 is the user's, on no region.
+        in.points = {{1, 0, 0}, {2, 10, 0}, {3, 10.02, 5}, {4, 0.01, 5}, {5, 50, 50}};
+        in.regions = {Region{1, {1, 2, 3, 4}, 19, 5, 30, true, {}}};
+        const DxfImportResult result = tarvelo::dxfImportGeometry(in);
+        expectSectionUntouched(in, result);
+        const bool any = std::any_of(result.notes.begin(), result.notes.end(),
+                                     [](const std::string &note) { return note.find(aloneNote) != std::string::npos; });
+        EXPECT_EQ(any, !c.note.empty());
+        if (!c.note.empty()) {
+            EXPECT_TRUE(hasNoteStarting(result, c.note));
+        }
+    }
 }
 
 TEST(DxfImportGeometry, PointsOnlyMakesNoFaceAndSaysSo) {
@@ -395,6 +416,67 @@ TEST(DxfImportGeometry, LayerHelpers) {
     ASSERT_EQ(kept.size(), 3u);
     EXPECT_EQ(kept[1].layer, "");
     EXPECT_EQ(tarvelo::dxfVertexCount(entities), 9u);
+}
+
+// A title block drawn beyond every section's reach, on a layer of its own: keeping the layer refuses
+// the import, naming the layer, the entity and its line; leaving it out imports the section, and the
+// notes name what was left out with it.
+TEST(DxfImportGeometry, ALineOutOfReachRefusesOnlyTheImportThatKeepsItsLayer) {
+    tarvelo::DxfReadReport report;
+    const std::vector<DxfEntity> read = tarvelo::parseDxfFile(TARVELO_TEST_DATA "/import/title_block_far.dxf", &report);
+    ASSERT_EQ(report.refusal, "");
+    ASSERT_EQ(tarvelo::dxfLayerNames(read), (std::vector<std::string>{"CLAY_TOP", "SOIL", "TITLE"}));
+    const std::string named = "The LINE on layer \"TITLE\" at line 104 of the file has the coordinate \"1.0E+9\" "
+                              "(group 10, line 108)";
+    struct Case {
+        const char *name;
+        std::set<std::string> kept;
+        std::string refusal;
+        std::vector<std::string> leftOutNotes;
+        int regions;
+    };
+    const Case cases[] = {
+        {"every layer kept",
+         {"CLAY_TOP", "SOIL", "TITLE"},
+         named + ", which is not within \u00b110000000 m: no section is that large, so the drawing is not used. "
+                 "Untick layer \"TITLE\" to import the other layers, or correct it in the CAD program and import "
+                 "again.",
+         {},
+         0},
+        {"the title block left out",
+         {"CLAY_TOP", "SOIL"},
+         "",
+         {"2 drawing entities were skipped: their layer was not selected.",
+          named + ", beyond \u00b110000000 m, which no section can have; its layer was left out, so it was not "
+                  "imported."},
+         2},
+        {"the section left out, the title block alone",
+         {"TITLE"},
+         named + ", which is not within \u00b110000000 m: no section is that large, so the drawing is not used. "
+                 "Correct it in the CAD program and import again.",
+         {"7 drawing entities were skipped: their layer was not selected."},
+         0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::set<std::string> leftOut;
+        for (const std::string &layer : tarvelo::dxfLayerNames(read))
+            if (!c.kept.count(layer))
+                leftOut.insert(layer);
+        const DxfImportResult result = tarvelo::dxfImportGeometry(input(tarvelo::dxfKeepLayers(read, c.kept), 0.05));
+        EXPECT_EQ(result.refusal, c.refusal);
+        EXPECT_EQ(static_cast<int>(result.regions.size()), c.regions);
+        for (const RegionPoint &p : result.points)
+            EXPECT_LE(std::max(std::fabs(p.x), std::fabs(p.y)), 40.0);
+        EXPECT_EQ(tarvelo::dxfLeftOutNotes(read, leftOut), c.leftOutNotes);
+    }
+    // Several such lines on a left-out layer: the first is named, the others counted.
+    std::vector<DxfEntity> more = read;
+    more.push_back(more.back());
+    more.push_back(more.back());
+    EXPECT_EQ(tarvelo::dxfLeftOutNotes(more, {"TITLE"}).back(),
+              named + ", beyond \u00b110000000 m, which no section can have; its layer was left out, so it and 2 more "
+                      "such entities of that layer were not imported.");
 }
 
 // What every import must leave: one point per spot, and outlines of at least three distinct corners

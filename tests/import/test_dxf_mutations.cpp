@@ -1,9 +1,11 @@
 // Damaged drawings: seeded mutations of the ezdxf drawings through the reader, the split-line join and
-// the import's geometry. Nothing may crash or hang, no point may come out infinite or NaN, and a
-// refusal is a sentence.
+// the import's geometry. Nothing may crash or hang, no point may come out infinite or NaN (an entity
+// holding one is marked, and refused where it would be placed), and a refusal is a sentence.
 #include "ezdxf_drawings.h"
 #include "import/DxfImporter.h"
 #include "import/DxfSplitLine.h"
+
+#include "engine/coordinate_limit.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +27,11 @@ std::string readAll(const std::filesystem::path &path) {
 
 bool finite(const tarvelo::DxfPoint &p) {
     return std::isfinite(p.first) && std::isfinite(p.second);
+}
+
+bool withinReach(const tarvelo::DxfPoint &p) {
+    return std::fabs(p.first) <= slope_stability::kCoordinateLimit &&
+           std::fabs(p.second) <= slope_stability::kCoordinateLimit;
 }
 
 // Pieces that steer the reader into its less common states, or carry awkward numbers.
@@ -115,6 +122,7 @@ TEST(DxfMutations, DamagedDrawingsNeverCrashHangOrGiveNonFinitePoints) {
     const std::set<std::string> types{"LINE", "LWPOLYLINE", "POLYLINE"};
     std::mt19937 random(32);
     std::size_t entitiesSeen = 0;
+    std::size_t farSeen = 0;
     for (int iteration = 0; iteration < 20000; ++iteration) {
         const std::string text =
             mutate(drawings[static_cast<std::size_t>(iteration) % drawings.size()], drawings, random);
@@ -126,11 +134,20 @@ TEST(DxfMutations, DamagedDrawingsNeverCrashHangOrGiveNonFinitePoints) {
         if (!report.refusal.empty()) {
             ASSERT_EQ(report.refusal.back(), '.') << "iteration " << iteration << ": " << report.refusal;
         }
+        bool anyFar = false;
         for (const tarvelo::DxfEntity &e : entities) {
             ASSERT_TRUE(types.count(e.type)) << "iteration " << iteration;
             ASSERT_GE(e.points.size(), 2u) << "iteration " << iteration;
+            bool outOfReach = false;
             for (const tarvelo::DxfPoint &p : e.points)
-                ASSERT_TRUE(finite(p)) << "iteration " << iteration;
+                outOfReach = outOfReach || !withinReach(p);
+            // Only an entity marked as holding such a point may hold one (it may also hold a far x that
+            // made no point).
+            if (outOfReach) {
+                ASSERT_TRUE(e.far.has_value()) << "iteration " << iteration;
+            }
+            anyFar = anyFar || e.far.has_value();
+            farSeen += e.far.has_value() ? 1 : 0;
         }
 
         for (const tarvelo::DxfSplitLayer &layer : tarvelo::dxfSplitLayers(entities, 0.001)) {
@@ -146,6 +163,9 @@ TEST(DxfMutations, DamagedDrawingsNeverCrashHangOrGiveNonFinitePoints) {
         input.points = {{1, 0.0, 0.0}, {2, 10.0, 0.0}, {3, 10.0, 2.0}};
         input.regions = {slope_stability::Region{1, {1, 2, 3}, 18, 10, 25, true, {}}};
         const tarvelo::DxfImportResult result = tarvelo::dxfImportGeometry(input);
+        if (anyFar) {
+            ASSERT_FALSE(result.refusal.empty()) << "iteration " << iteration;
+        }
         std::set<int> ids;
         for (const slope_stability::RegionPoint &p : result.points) {
             ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << "iteration " << iteration;
@@ -163,6 +183,8 @@ TEST(DxfMutations, DamagedDrawingsNeverCrashHangOrGiveNonFinitePoints) {
     }
     // The mutations must leave most drawings readable, or the loop tests little beyond the first lines.
     EXPECT_GT(entitiesSeen, 20000u);
+    // ... and some of them hold a point out of reach, which must be refused where it would be placed.
+    EXPECT_GT(farSeen, 0u);
 }
 
 } // namespace

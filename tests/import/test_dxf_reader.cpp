@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -138,6 +139,12 @@ std::vector<ReaderCase> readerCases() {
               {"0", "ENDSEC"},  {"0", "SECTION"}, {"2", "ENTITIES"}, {"0", "LINE"},   {"10", "5"},
               {"20", "5"},      {"11", "6"},      {"21", "6"},       {"0", "ENDSEC"}, {"0", "EOF"}}),
          "LINE [] (5,5) (6,6)\n"},
+        {"a block named ENTITIES is no section of entities",
+         dxf({{"0", "SECTION"}, {"2", "BLOCKS"},  {"0", "BLOCK"},    {"2", "ENTITIES"}, {"0", "LINE"},
+              {"10", "5"},      {"20", "5"},      {"11", "6"},       {"21", "6"},       {"0", "ENDBLK"},
+              {"0", "ENDSEC"},  {"0", "SECTION"}, {"2", "ENTITIES"}, {"0", "LINE"},     {"10", "1"},
+              {"20", "1"},      {"11", "2"},      {"21", "2"},       {"0", "ENDSEC"},   {"0", "EOF"}}),
+         "LINE [] (1,1) (2,2)\n"},
         {"other entities between lines are skipped",
          dxf(entities({{"0", "LINE"},
                        {"10", "0"},
@@ -370,10 +377,11 @@ TEST(DxfReader, CountsWhatItPassesOverAndWordsItAsNotes) {
         SCOPED_TRACE(c.name);
         tarvelo::DxfReadReport report;
         std::istringstream in(c.text);
-        EXPECT_EQ(describe(tarvelo::parseDxfStream(in, &report)), c.entities);
+        const std::vector<DxfEntity> read = tarvelo::parseDxfStream(in, &report);
+        EXPECT_EQ(describe(read), c.entities);
         EXPECT_FALSE(report.binary);
         EXPECT_EQ(tarvelo::dxfOtherKindsText(report), c.otherKinds);
-        EXPECT_EQ(tarvelo::dxfReadNotes(report), c.notes);
+        EXPECT_EQ(tarvelo::dxfReadNotes(report, read), c.notes);
     }
 }
 
@@ -387,8 +395,6 @@ TEST(DxfReader, ANumberNotTakenWholeRefusesTheDrawingNamingTheEntityGroupLineAnd
         std::string text;
         std::string refusal; // empty: read
     };
-    const std::string limit = "), which is not within \u00b110000000 m: no section is that large, so the drawing is "
-                              "not used. Correct it in the CAD program and import again.";
     const std::string damaged =
         ": the file is damaged, so the drawing is not used. Correct it in the CAD program and import again.";
     const std::string notCode = ": the file is damaged or is no ASCII DXF file, so the drawing is not used. Correct it "
@@ -398,30 +404,6 @@ TEST(DxfReader, ANumberNotTakenWholeRefusesTheDrawingNamingTheEntityGroupLineAnd
     auto one = [](Pairs body) { return dxf(entities(std::move(body))); };
     const std::string unitsHeader = "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n";
     const Case cases[] = {
-        // Coordinates beyond the limit, or not finite.
-        {"a vertex at 1e308",
-         one({{"0", "LINE"}, {"8", "GROUND"}, {"10", "0"}, {"20", "0"}, {"11", "1e308"}, {"21", "1"}}),
-         "The LINE on layer \"GROUND\" at line 6 of the file has the coordinate \"1e308\" (group 11, line 14" + limit},
-        {"infinity in a polyline vertex",
-         one({{"0", "LINE"},
-              {"10", "0"},
-              {"20", "0"},
-              {"11", "1"},
-              {"21", "1"},
-              {"0", "POLYLINE"},
-              {"8", "CLAY"},
-              {"0", "VERTEX"},
-              {"10", "2"},
-              {"20", "-inf"}}),
-         "The POLYLINE on layer \"CLAY\" at line 16 of the file has the coordinate \"-inf\" (group 20, line 24" +
-             limit},
-        {"NaN on no layer", one({{"0", "LWPOLYLINE"}, {"10", "nan"}, {"20", "0"}}),
-         "The LWPOLYLINE on no layer at line 6 of the file has the coordinate \"nan\" (group 10, line 8" + limit},
-        {"beyond the double range", one({{"0", "LINE"}, {"10", "1e999"}, {"20", "0"}}),
-         "The LINE on no layer at line 6 of the file has the coordinate \"1e999\" (group 10, line 8" + limit},
-        {"just beyond the limit", one({{"0", "LINE"}, {"10", "0"}, {"20", "-10000000.5"}}),
-         "The LINE on no layer at line 6 of the file has the coordinate \"-10000000.5\" (group 20, line 10" + limit},
-        {"the limit itself", one({{"0", "LINE"}, {"10", "-1e7"}, {"20", "1e7"}, {"11", "0"}, {"21", "0"}}), ""},
         // Coordinates that are no number, or a number and more.
         {"a number with text after it",
          one({{"0", "LINE"}, {"8", "GROUND"}, {"10", "0"}, {"20", "20abc"}, {"11", "1"}, {"21", "1"}}),
@@ -478,12 +460,8 @@ TEST(DxfReader, ANumberNotTakenWholeRefusesTheDrawingNamingTheEntityGroupLineAnd
         {"a colour", one({{"0", "LINE"}, {"62", "red"}}),
          "The LINE on no layer at line 6 of the file has \"red\" in its group 62 (line 8), which is not a number" +
              damaged},
-        {"an elevation", one({{"0", "LWPOLYLINE"}, {"38", "nan"}}),
-         "The LWPOLYLINE on no layer at line 6 of the file has \"nan\" in its group 38 (line 8), which is not a "
-         "finite number" +
-             damaged},
-        {"a z", one({{"0", "LINE"}, {"10", "0"}, {"20", "0"}, {"30", "1e999"}}),
-         "The LINE on no layer at line 6 of the file has \"1e999\" in its group 30 (line 12), which is not a finite "
+        {"an elevation with text after it", one({{"0", "LWPOLYLINE"}, {"38", "1.5m"}}),
+         "The LWPOLYLINE on no layer at line 6 of the file has \"1.5m\" in its group 38 (line 8), which is not a "
          "number" +
              damaged},
         // The header's unit.
@@ -538,6 +516,241 @@ TEST(DxfReader, ANumberNotTakenWholeRefusesTheDrawingNamingTheEntityGroupLineAnd
     EXPECT_TRUE(report.refusal.empty());
 }
 
+// A coordinate out of every section's reach is a number, not damage: its entity is read and marked,
+// so that its layer can be left out, and only an import that keeps it is refused, naming it.
+TEST(DxfReader, ACoordinateOutOfReachMarksItsEntityRatherThanRefusingTheFile) {
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+    struct Case {
+        const char *name;
+        std::string text;
+        std::size_t entities;
+        std::string refusal; // dxfFarRefusal of what is read, with no layers offered; empty: none
+    };
+    const std::string limit = "), which is not within \u00b110000000 m: no section is that large, so the drawing is "
+                              "not used. Correct it in the CAD program and import again.";
+    auto one = [](Pairs body) { return dxf(entities(std::move(body))); };
+    const Case cases[] = {
+        {"a vertex at 1e308",
+         one({{"0", "LINE"}, {"8", "GROUND"}, {"10", "0"}, {"20", "0"}, {"11", "1e308"}, {"21", "1"}}), 1,
+         "The LINE on layer \"GROUND\" at line 6 of the file has the coordinate \"1e308\" (group 11, line 14" + limit},
+        {"infinity in a polyline vertex after a line within reach",
+         one({{"0", "LINE"},
+              {"10", "0"},
+              {"20", "0"},
+              {"11", "1"},
+              {"21", "1"},
+              {"0", "POLYLINE"},
+              {"8", "CLAY"},
+              {"0", "VERTEX"},
+              {"10", "2"},
+              {"20", "-inf"},
+              {"0", "VERTEX"},
+              {"10", "3"},
+              {"20", "0"},
+              {"0", "SEQEND"}}),
+         2,
+         "The POLYLINE on layer \"CLAY\" at line 16 of the file has the coordinate \"-inf\" (group 20, line 24" +
+             limit},
+        {"NaN on no layer", one({{"0", "LWPOLYLINE"}, {"10", "nan"}, {"20", "0"}, {"10", "1"}, {"20", "0"}}), 1,
+         "The LWPOLYLINE on no layer at line 6 of the file has the coordinate \"nan\" (group 10, line 8" + limit},
+        {"beyond the double range", one({{"0", "LINE"}, {"10", "1e999"}, {"20", "0"}, {"11", "0"}, {"21", "0"}}), 1,
+         "The LINE on no layer at line 6 of the file has the coordinate \"1e999\" (group 10, line 8" + limit},
+        {"just beyond the limit", one({{"0", "LINE"}, {"10", "0"}, {"20", "-10000000.5"}, {"11", "0"}, {"21", "0"}}), 1,
+         "The LINE on no layer at line 6 of the file has the coordinate \"-10000000.5\" (group 20, line 10" + limit},
+        {"the limit itself", one({{"0", "LINE"}, {"10", "-1e7"}, {"20", "1e7"}, {"11", "0"}, {"21", "0"}}), 1, ""},
+        // Coordinates that are not placed: their size does not matter, but one that is not finite marks
+        // its entity as an x or y out of reach does.
+        {"a z beyond the double range",
+         one({{"0", "LINE"}, {"10", "0"}, {"20", "0"}, {"30", "1e999"}, {"11", "1"}, {"21", "0"}}), 1,
+         "The LINE on no layer at line 6 of the file has the coordinate \"1e999\" (group 30, line 12" + limit},
+        {"a LWPOLYLINE's elevation of NaN",
+         one({{"0", "LWPOLYLINE"}, {"38", "nan"}, {"10", "0"}, {"20", "0"}, {"10", "1"}, {"20", "0"}}), 1,
+         "The LWPOLYLINE on no layer at line 6 of the file has the coordinate \"nan\" (group 38, line 8" + limit},
+        {"a POLYLINE's own point at infinity",
+         one({{"0", "POLYLINE"},
+              {"8", "TITLE"},
+              {"10", "0"},
+              {"20", "inf"},
+              {"0", "VERTEX"},
+              {"10", "0"},
+              {"20", "0"},
+              {"0", "VERTEX"},
+              {"10", "1"},
+              {"20", "0"},
+              {"0", "SEQEND"}}),
+         1,
+         "The POLYLINE on layer \"TITLE\" at line 6 of the file has the coordinate \"inf\" (group 20, line 12" + limit},
+        {"a y of NaN without its x",
+         one({{"0", "LINE"}, {"21", "nan"}, {"10", "0"}, {"20", "0"}, {"11", "1"}, {"21", "0"}}), 1,
+         "The LINE on no layer at line 6 of the file has the coordinate \"nan\" (group 21, line 8" + limit},
+        {"a z and an elevation far off but finite",
+         one({{"0", "LWPOLYLINE"},
+              {"38", "1e12"},
+              {"10", "0"},
+              {"20", "0"},
+              {"10", "1"},
+              {"20", "0"},
+              {"0", "LINE"},
+              {"10", "0"},
+              {"20", "0"},
+              {"30", "-1e300"},
+              {"11", "1"},
+              {"21", "0"},
+              {"31", "1e300"}}),
+         2, ""},
+        // Not drawn, so never placed: nothing to refuse.
+        {"an entity of one vertex out of reach", one({{"0", "LWPOLYLINE"}, {"8", "TITLE"}, {"10", "1e9"}, {"20", "0"}}),
+         0, ""},
+        {"text out of reach", one({{"0", "TEXT"}, {"10", "1e9"}, {"20", "0"}, {"1", "far note"}}), 0, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        tarvelo::DxfReadReport report;
+        std::istringstream in(c.text);
+        const std::vector<DxfEntity> read = tarvelo::parseDxfStream(in, &report);
+        EXPECT_EQ(report.refusal, "");
+        EXPECT_EQ(read.size(), c.entities);
+        EXPECT_EQ(tarvelo::dxfFarRefusal(read, false), c.refusal);
+        // Only the entity that holds it is marked.
+        std::size_t marked = 0;
+        for (const DxfEntity &e : read)
+            marked += e.far ? 1 : 0;
+        EXPECT_EQ(marked, c.refusal.empty() ? 0u : 1u);
+    }
+}
+
+// The size of the drawing, and what the notes count, come from the straight lines drawn on the
+// layers imported: never from the header's extents or limits, text, a block that is not placed, an
+// entity of one vertex, or a layer the user leaves out.
+TEST(DxfReader, TheNotesCountOnlyWhatIsDrawnOnTheLayersImported) {
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+    struct Case {
+        const char *name;
+        std::string text;
+        std::set<std::string> leftOut;
+        std::vector<std::string> notes;
+    };
+    // A 40 m section of release 12 (no $INSUNITS), a layer boundary across it.
+    auto line = [](const char *layer, double x0, double y0, double x1, double y1) {
+        auto number = [](double v) {
+            std::ostringstream out;
+            out << v;
+            return out.str();
+        };
+        return Pairs{{"0", "LINE"},      {"8", layer},       {"10", number(x0)},
+                     {"20", number(y0)}, {"11", number(x1)}, {"21", number(y1)}};
+    };
+    auto section = [&](double scale, Pairs more) {
+        Pairs body;
+        const double outline[][4] = {{0, 0, 40, 0},    {40, 0, 40, 10}, {40, 10, 28, 10},
+                                     {28, 10, 12, 18}, {12, 18, 0, 18}, {0, 18, 0, 0}};
+        for (const auto &l : outline) {
+            const Pairs one = line("SOIL", scale * l[0], scale * l[1], scale * l[2], scale * l[3]);
+            body.insert(body.end(), one.begin(), one.end());
+        }
+        const Pairs top = line("CLAY_TOP", 0, scale * 8, scale * 40, scale * 8);
+        body.insert(body.end(), top.begin(), top.end());
+        body.insert(body.end(), more.begin(), more.end());
+        return dxf(entities(body));
+    };
+    const std::string release12 = dxf({{"0", "SECTION"}, {"2", "HEADER"}, {"9", "$ACADVER"}, {"1", "AC1009"}});
+    const std::string millimetres =
+        "The drawing names no unit (a DXF of release 12 or older has no $INSUNITS) and spans 40000 m, more than 10 "
+        "km: it may be in millimetres. Its numbers were taken as metres as they stand: nothing was scaled. Check the "
+        "section's size, and scale the drawing to metres in the CAD program if it is wrong.";
+    const std::string curves = " not read: this importer reads straight lines only (LINE, LWPOLYLINE, POLYLINE). If "
+                               "any of them is a soil boundary, explode it into lines in the CAD program and import "
+                               "again.";
+    Pairs titleBlock = line("TITLE", 60000, 0, 60100, 0);
+    const Pairs farTitle = line("TITLE", 1e9, 0, 1e9 + 100, 0);
+    titleBlock.insert(titleBlock.end(), farTitle.begin(), farTitle.end());
+    const Pairs arcs{{"0", "ARC"},        {"8", "TITLE"}, {"10", "60000"}, {"20", "0"},  {"40", "5"},
+                     {"0", "CIRCLE"},     {"8", "WELLS"}, {"10", "20"},    {"20", "12"}, {"40", "1"},
+                     {"0", "LWPOLYLINE"}, {"8", "TITLE"}, {"10", "60000"}, {"20", "0"},  {"42", "1"},
+                     {"10", "60010"},     {"20", "0"}};
+    const Case cases[] = {
+        {"a 40 m drawing with limits and extents of 60 km",
+         dxf({{"0", "SECTION"},
+              {"2", "HEADER"},
+              {"9", "$ACADVER"},
+              {"1", "AC1009"},
+              {"9", "$EXTMIN"},
+              {"10", "0"},
+              {"20", "0"},
+              {"9", "$EXTMAX"},
+              {"10", "60000"},
+              {"20", "30000"},
+              {"9", "$LIMMIN"},
+              {"10", "0"},
+              {"20", "0"},
+              {"9", "$LIMMAX"},
+              {"10", "60000.0"},
+              {"20", "30000.0"},
+              {"0", "ENDSEC"}}) +
+             section(1, {}),
+         {},
+         {}},
+        {"a 40 m drawing with text 50 km off",
+         release12 + section(1, {{"0", "TEXT"}, {"8", "0"}, {"10", "50000.0"}, {"20", "0"}, {"1", "far note"}}),
+         {},
+         {}},
+        {"a block 60 km wide that is never placed",
+         release12 +
+             dxf({{"0", "SECTION"},
+                  {"2", "BLOCKS"},
+                  {"0", "BLOCK"},
+                  {"2", "FRAME"},
+                  {"0", "LINE"},
+                  {"10", "0"},
+                  {"20", "0"},
+                  {"11", "60000"},
+                  {"21", "0"},
+                  {"0", "ENDBLK"},
+                  {"0", "ENDSEC"}}) +
+             section(1, {}),
+         {},
+         {}},
+        {"an entity of one vertex 60 km off",
+         release12 + section(1, {{"0", "LWPOLYLINE"}, {"8", "SOIL"}, {"10", "60000"}, {"20", "0"}}),
+         {},
+         {}},
+        {"a title block 60 km off, left out", release12 + section(1, titleBlock), {"TITLE"}, {}},
+        {"a title block 60 km off, kept, with its line beyond reach removed",
+         release12 + section(1, line("TITLE", 60000, 0, 60100, 0)),
+         {},
+         {"The drawing names no unit (a DXF of release 12 or older has no $INSUNITS) and spans 60100 m, more than "
+          "10 km: it may be in millimetres. Its numbers were taken as metres as they stand: nothing was scaled. "
+          "Check the section's size, and scale the drawing to metres in the CAD program if it is wrong."}},
+        {"a drawing truly in millimetres", release12 + section(1000, {}), {}, {millimetres}},
+        {"a drawing in millimetres with its title block left out",
+         release12 + section(1000, titleBlock),
+         {"TITLE"},
+         {millimetres}},
+        {"curves and arcs on a layer left out; a circle on a layer of no line, which cannot be",
+         release12 + section(1, arcs),
+         {"TITLE"},
+         {"1 CIRCLE entity was" + curves}},
+        {"the same layers kept",
+         release12 + section(1, arcs),
+         {},
+         {"1 ARC and 1 CIRCLE entities were" + curves,
+          "1 polyline arc(s) (a bulge) were read as straight chords between their vertices; where the curve matters, "
+          "add vertices along it in the CAD program.",
+          "The drawing names no unit (a DXF of release 12 or older has no $INSUNITS) and spans 60010 m, more than "
+          "10 km: it may be in millimetres. Its numbers were taken as metres as they stand: nothing was scaled. "
+          "Check the section's size, and scale the drawing to metres in the CAD program if it is wrong."}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        tarvelo::DxfReadReport report;
+        std::istringstream in(c.text);
+        const std::vector<DxfEntity> read = tarvelo::parseDxfStream(in, &report);
+        ASSERT_EQ(report.refusal, "");
+        ASSERT_GE(read.size(), 7u);
+        EXPECT_EQ(tarvelo::dxfReadNotes(report, read, c.leftOut), c.notes);
+    }
+}
+
 class EzdxfDrawings : public ::testing::Test {
 protected:
     static std::filesystem::path folder() { return dxftest::ezdxfDrawings(); }
@@ -575,11 +788,14 @@ TEST_F(EzdxfDrawings, BinaryDxfGivesNothing) {
     tarvelo::DxfReadReport report;
     EXPECT_TRUE(tarvelo::parseDxfFile((folder() / "r2000-binary.dxf").string(), &report).empty());
     EXPECT_TRUE(report.binary);
-    tarvelo::parseDxfFile((folder() / "r2000.dxf").string(), &report);
+    const std::vector<DxfEntity> read = tarvelo::parseDxfFile((folder() / "r2000.dxf").string(), &report);
     EXPECT_FALSE(report.binary);
     // The ezdxf drawings hold a CIRCLE, a TEXT and an INSERT beside the lines, and one arc polyline.
     EXPECT_EQ(tarvelo::dxfOtherKindsText(report), "1 CIRCLE, 1 INSERT and 1 TEXT");
-    EXPECT_GE(report.bulges, 1u);
+    std::size_t bulges = 0;
+    for (const DxfEntity &e : read)
+        bulges += e.layer == "ARC" ? e.bulges : 0;
+    EXPECT_GE(bulges, 1u);
 }
 
 } // namespace

@@ -137,6 +137,26 @@ TEST(DxfSplitLayers, OneEntryPerLayerByNameWithItsBoxEvenWhenRefused) {
     EXPECT_EQ(refused.yMax, 1.0);
 }
 
+// A line beyond every section's reach refuses its own layer, named, and no other.
+TEST(DxfSplitLayers, ALayerOutOfReachIsRefusedAndTheOthersStayUsable) {
+    tarvelo::DxfReadReport report;
+    const std::vector<DxfEntity> read = tarvelo::parseDxfFile(TARVELO_TEST_DATA "/import/title_block_far.dxf", &report);
+    ASSERT_EQ(report.refusal, "");
+    for (const auto &layers : {tarvelo::dxfSplitLayers(read, 0.001), tarvelo::dxfSplitLayersByScan(read, 0.001)}) {
+        ASSERT_EQ(layers.size(), 3u);
+        EXPECT_EQ(layers[0].name, "CLAY_TOP");
+        EXPECT_TRUE(layers[0].usable);
+        EXPECT_EQ(layers[0].points, (std::vector<DxfPoint>{{0, 8}, {40, 8}}));
+        EXPECT_EQ(layers[2].name, "TITLE");
+        EXPECT_FALSE(layers[2].usable);
+        EXPECT_TRUE(layers[2].points.empty());
+        EXPECT_EQ(layers[2].lineCount, 2);
+        EXPECT_EQ(layers[2].reason,
+                  "a coordinate beyond \u00b110000000 m, which no section can have: the LINE on layer \"TITLE\" at "
+                  "line 104 of the file has the coordinate \"1.0E+9\" (group 10, line 108)");
+    }
+}
+
 TEST(DxfSplitLayers, ALayerOfTooManyPointsIsRefusedUnjoined) {
     std::vector<DxfPoint> many;
     for (std::size_t i = 0; i <= tarvelo::kDxfMaxPoints; ++i)

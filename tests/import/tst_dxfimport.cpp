@@ -78,7 +78,12 @@ DxfImport import{&document, nullptr, &status, &window};
 DialogAnswers::Answer options(double merge, const QStringList &untick = {}, bool pointsOnly = false,
                               QStringList *listed = nullptr) {
     return [=](QDialog *dialog) {
-        dialog->findChild<QDoubleSpinBox *>(QStringLiteral("dxfMergeDistance"))->setValue(merge);
+        auto *distance = dialog->findChild<QDoubleSpinBox *>(QStringLiteral("dxfMergeDistance"));
+        if (!distance) { // a message box of the same title came first: the test's comparisons fail
+            dialog->reject();
+            return;
+        }
+        distance->setValue(merge);
         dialog->findChild<QCheckBox *>(QStringLiteral("dxfPointsOnly"))->setChecked(pointsOnly);
         if (auto *list = dialog->findChild<QListWidget *>(QStringLiteral("dxfLayerList"))) {
             for (int i = 0; i < list->count(); ++i) {
@@ -109,6 +114,21 @@ DialogAnswers::Answer soils(const std::map<QString, QString> &pick, std::map<QSt
         }
         dialog->accept();
     };
+}
+
+// A 40 m section of release 12 (no unit) as LINEs on SOIL, a layer boundary on CLAY_TOP across it,
+// scaled by `scale`; `header` goes in the header, `more` after the lines.
+QByteArray section40(double scale, const QByteArray &header = {}, const QByteArray &more = {}) {
+    QByteArray text = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n" + header + "0\nENDSEC\n";
+    text += "0\nSECTION\n2\nENTITIES\n";
+    const double lines[][4] = {{0, 0, 40, 0},   {40, 0, 40, 10}, {40, 10, 28, 10}, {28, 10, 12, 18},
+                               {12, 18, 0, 18}, {0, 18, 0, 0},   {0, 8, 40, 8}};
+    for (const auto &l : lines) {
+        text += QByteArray("0\nLINE\n8\n") + (l[1] == 8 && l[3] == 8 ? "CLAY_TOP" : "SOIL") + "\n";
+        for (int k = 0; k < 4; ++k)
+            text += QByteArray::number(10 + k % 2 * 10 + k / 2) + "\n" + QByteArray::number(scale * l[k]) + "\n";
+    }
+    return text + more + "0\nENDSEC\n0\nEOF\n";
 }
 
 const QString kSoilsTitle = QStringLiteral("Drawing layers and soils");
@@ -155,6 +175,28 @@ private Q_SLOTS:
         QVERIFY(far.open(QIODevice::WriteOnly));
         far.write("0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nGROUND\n10\n0\n20\n0\n11\n1e308\n21\n1\n"
                   "0\nENDSEC\n0\nEOF\n");
+        // A 40 m section whose header gives limits and extents of 60 km; one with a text 50 km off;
+        // the same section drawn in millimetres.
+        QFile limits(dir_.filePath(QStringLiteral("limits 60 km.dxf")));
+        QVERIFY(limits.open(QIODevice::WriteOnly));
+        limits.write(section40(1, "9\n$EXTMIN\n10\n0.0\n20\n0.0\n9\n$EXTMAX\n10\n60000.0\n20\n30000.0\n"
+                                  "9\n$LIMMIN\n10\n0.0\n20\n0.0\n9\n$LIMMAX\n10\n60000.0\n20\n30000.0\n"));
+        QFile farText(dir_.filePath(QStringLiteral("far text.dxf")));
+        QVERIFY(farText.open(QIODevice::WriteOnly));
+        farText.write(section40(1, {}, "0\nTEXT\n8\n0\n10\n50000.0\n20\n0.0\n40\n2.5\n1\nfar note\n"));
+        // A polyline of one vertex 60 km off (no line, so not drawn); a block called ENTITIES, 60 km
+        // wide, that is never placed.
+        QFile oneVertex(dir_.filePath(QStringLiteral("one vertex far off.dxf")));
+        QVERIFY(oneVertex.open(QIODevice::WriteOnly));
+        oneVertex.write(section40(1, {}, "0\nLWPOLYLINE\n8\nSOIL\n10\n60000.0\n20\n0.0\n"));
+        QFile block(dir_.filePath(QStringLiteral("block named ENTITIES.dxf")));
+        QVERIFY(block.open(QIODevice::WriteOnly));
+        block.write("0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nENTITIES\n0\nLINE\n8\nSOIL\n10\n0.0\n20\n0.0\n11\n"
+                    "60000.0\n21\n0.0\n0\nENDBLK\n0\nENDSEC\n" +
+                    section40(1));
+        QFile millimetres(dir_.filePath(QStringLiteral("millimetres.dxf")));
+        QVERIFY(millimetres.open(QIODevice::WriteOnly));
+        millimetres.write(section40(1000));
         QFile binary(dir_.filePath(QStringLiteral("binary.dxf")));
         QVERIFY(binary.open(QIODevice::WriteOnly));
         binary.write(QByteArray("AutoCAD Binary DXF\r\n\x1a\0\0\0SECTION\0\x02ENTITIES\0\0\0LINE\0", 38));
@@ -171,6 +213,8 @@ private Q_SLOTS:
     void refusalsChangeNothing();
     void aClosedLensInsideLooseLinesWinsAtItsCentre();
     void whatTheReaderPassedOverIsNamedInTheNotes();
+    void theNotesMeasureWhatIsDrawnAndImported_data();
+    void theNotesMeasureWhatIsDrawnAndImported();
     void theNotesWindowListsAndCopiesTheNotes();
     void theSectionsOwnPointsNeverMove();
 
@@ -347,6 +391,13 @@ void TestDxfImport::refusalsChangeNothing_data() {
         << QString::fromUtf8("The LINE on layer \"GROUND\" at line 6 of the file has the coordinate \"1e308\" (group "
                              "11, line 14), which is not within \u00b110000000 m: no section is that large, so the "
                              "drawing is not used. Correct it in the CAD program and import again.");
+    // Several layers: the layer list is offered first, and the refusal says which to untick.
+    QTest::newRow("a title block beyond reach, kept")
+        << data(QStringLiteral("title_block_far.dxf")) << QString() << "Import DXF"
+        << QString::fromUtf8("The LINE on layer \"TITLE\" at line 104 of the file has the coordinate \"1.0E+9\" "
+                             "(group 10, line 108), which is not within \u00b110000000 m: no section is that large, "
+                             "so the drawing is not used. Untick layer \"TITLE\" to import the other layers, or "
+                             "correct it in the CAD program and import again.");
     QTest::newRow("a number with text after it")
         << data(QStringLiteral("number_with_text.dxf")) << QString() << "Import DXF"
         << "The LINE on layer \"GROUND\" at line 6 of the file has \"2.5abc\" in its group 21 (line 16), which is "
@@ -365,7 +416,8 @@ void TestDxfImport::refusalsChangeNothing() {
     DialogAnswers answers;
     if (untick == QLatin1String("cancel"))
         answers.expect(kImportTitle, [](QDialog *dialog) { dialog->reject(); });
-    else if (file.contains(QLatin1String("over the cap")) || file.endsWith(QLatin1String("grid.dxf")))
+    else if (file.contains(QLatin1String("over the cap")) || file.endsWith(QLatin1String("grid.dxf")) ||
+             file.endsWith(QLatin1String("title_block_far.dxf")))
         answers.expect(kImportTitle, options(0.05));
     else if (untick == QLatin1String("*"))
         answers.expect(kImportTitle,
@@ -435,6 +487,49 @@ void TestDxfImport::whatTheReaderPassedOverIsNamedInTheNotes() {
                           QStringLiteral("The drawing's unit is millimetres ($INSUNITS 4), but its numbers were taken "
                                          "as metres as they stand: nothing was scaled. Check the section's size, and "
                                          "scale the drawing to metres in the CAD program if it is wrong.")}));
+}
+
+void TestDxfImport::theNotesMeasureWhatIsDrawnAndImported_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("untick");
+    QTest::addColumn<QStringList>("notes"); // the notes window's, in order; empty: no window
+    const QString millimetres = QStringLiteral(
+        "The drawing names no unit (a DXF of release 12 or older has no $INSUNITS) and spans 40000 m, more than 10 km: "
+        "it may be in millimetres. Its numbers were taken as metres as they stand: nothing was scaled. Check the "
+        "section's size, and scale the drawing to metres in the CAD program if it is wrong.");
+    QTest::newRow("limits of 60 km") << dir_.filePath(QStringLiteral("limits 60 km.dxf")) << QStringList()
+                                     << QStringList();
+    QTest::newRow("text 50 km off") << dir_.filePath(QStringLiteral("far text.dxf")) << QStringList() << QStringList();
+    QTest::newRow("a polyline of one vertex 60 km off")
+        << dir_.filePath(QStringLiteral("one vertex far off.dxf")) << QStringList() << QStringList();
+    QTest::newRow("a block called ENTITIES, never placed")
+        << dir_.filePath(QStringLiteral("block named ENTITIES.dxf")) << QStringList() << QStringList();
+    QTest::newRow("a title block beyond reach, left out")
+        << data(QStringLiteral("title_block_far.dxf")) << QStringList{QStringLiteral("TITLE")}
+        << QStringList{QStringLiteral("2 drawing entities were skipped: their layer was not selected."),
+                       QString::fromUtf8("The LINE on layer \"TITLE\" at line 104 of the file has the coordinate "
+                                         "\"1.0E+9\" (group 10, line 108), beyond \u00b110000000 m, which no section "
+                                         "can have; its layer was left out, so it was not imported.")};
+    QTest::newRow("a drawing in millimetres")
+        << dir_.filePath(QStringLiteral("millimetres.dxf")) << QStringList() << QStringList{millimetres};
+}
+
+// The size of the drawing and what was left out, as the notes say them, are those of the lines
+// imported: not the header's limits, a text or a title block drawn far off.
+void TestDxfImport::theNotesMeasureWhatIsDrawnAndImported() {
+    QFETCH(QString, file);
+    QFETCH(QStringList, untick);
+    QFETCH(QStringList, notes);
+    Setup s;
+    DialogAnswers answers;
+    answers.expect(kImportTitle, options(0.05, untick));
+    answers.expect(kSoilsTitle, [](QDialog *dialog) { dialog->reject(); });
+    s.run(file);
+    QVERIFY2(answers.allAnswered(), qPrintable(answers.unexpected.join(", ")));
+    // The section came in: the face under the CLAY_TOP line and the one above it.
+    QCOMPARE(s.state().regions.size(), std::size_t(2));
+    QCOMPARE(s.state().points.size(), std::size_t(8));
+    QCOMPARE(s.notesWindow() ? s.notesWindow()->notes() : QStringList(), notes);
 }
 
 void TestDxfImport::theNotesWindowListsAndCopiesTheNotes() {

@@ -66,6 +66,8 @@ private Q_SLOTS:
     void filesWithoutALineSayWhy_data();
     void filesWithoutALineSayWhy();
     void aTwoPointLineOffersItsTwoEnds();
+    void aLayerOutOfReachIsRefusedAndTheOthersStayUsable();
+    void aLineFarOffKeepsItsOwnCoordinatesAsTheTarget();
     void openFileLoadsFromTheSourceAndRemembersTheFolder();
     void thePreviewCentresAVerticalLine();
 
@@ -198,12 +200,6 @@ void TestSplitDxfDialog::filesWithoutALineSayWhy_data() {
     QTest::newRow("unreadable") << missing << "Could not read this file: Could not open DXF file: " + missing;
     QTest::newRow("no lines") << data(QStringLiteral("circle_only.dxf"))
                               << "This file has no lines (LINE, LWPOLYLINE or POLYLINE) to split with.";
-    QTest::newRow("a vertex beyond the coordinate limit")
-        << data(QStringLiteral("far_vertex.dxf"))
-        << QString::fromUtf8("Could not read this file: The LINE on layer \"CUT\" at line 6 of the file has the "
-                             "coordinate \"-1e308\" (group 21, line 16), which is not within \u00b110000000 m: no "
-                             "section is that large, so the drawing is not used. Correct it in the CAD program and "
-                             "import again.");
     QTest::newRow("a number with text after it")
         << data(QStringLiteral("number_with_text.dxf"))
         << "Could not read this file: The LINE on layer \"GROUND\" at line 6 of the file has \"2.5abc\" in its group "
@@ -230,6 +226,43 @@ void TestSplitDxfDialog::aTwoPointLineOffersItsTwoEnds() {
     QVERIFY(dialog.loadFile(lines(QStringLiteral("two.dxf"), {{{10, 2, 0, 0}}})));
     QCOMPARE(referenceItems(dialog),
              (QStringList{QStringLiteral("left end  (0.000, 0.000)"), QStringLiteral("right end  (10.000, 2.000)")}));
+}
+
+void TestSplitDxfDialog::aLayerOutOfReachIsRefusedAndTheOthersStayUsable() {
+    const QString reason = QString::fromUtf8(
+        "a coordinate beyond \u00b110000000 m, which no section can have: the LINE on layer \"TITLE\" at line 104 of "
+        "the file has the coordinate \"1.0E+9\" (group 10, line 108)");
+    SplitDxfDialog dialog(nullptr, {});
+    QVERIFY(dialog.loadFile(data(QStringLiteral("title_block_far.dxf"))));
+    auto *table = child<QTableWidget>(dialog, "dxfSplitLayers");
+    QCOMPARE(table->rowCount(), 3);
+    QCOMPARE(cell(dialog, 2, 0), QStringLiteral("TITLE"));
+    QCOMPARE(cell(dialog, 2, 6), QStringLiteral("not usable: ") + reason);
+    // The section's own line is offered and chosen.
+    QCOMPARE(table->currentRow(), 0);
+    QVERIFY(dialog.chosen());
+    QCOMPARE(dialog.chosen()->name, std::string("CLAY_TOP"));
+    table->selectRow(2);
+    QVERIFY(!dialog.chosen());
+    QCOMPARE(child<QLabel>(dialog, "dxfSplitWhy")->text(), QStringLiteral("Layer TITLE cannot be used: ") + reason);
+    QVERIFY(!child<QPushButton>(dialog, "dxfSplitPlace")->isEnabled());
+
+    // A file whose one layer is out of reach is still read: the layer is listed, and refused.
+    QVERIFY(dialog.loadFile(data(QStringLiteral("far_vertex.dxf"))));
+    QCOMPARE(table->rowCount(), 1);
+    QVERIFY(cell(dialog, 0, 6).startsWith(QStringLiteral("not usable: a coordinate beyond")));
+    QVERIFY(!dialog.chosen());
+}
+
+void TestSplitDxfDialog::aLineFarOffKeepsItsOwnCoordinatesAsTheTarget() {
+    // 2 000 km east: within every input's reach, so "At X, Y" unchanged places the line where it is.
+    SplitDxfDialog dialog(nullptr, {});
+    QVERIFY(dialog.loadFile(lines(QStringLiteral("east.dxf"), {{{2000000, 5, 2000040, 3}}})));
+    child<QRadioButton>(dialog, "dxfPlacePoint")->setChecked(true);
+    child<QRadioButton>(dialog, "dxfPlaceTyped")->setChecked(true);
+    QCOMPARE(dialog.target(), std::make_pair(2000000.0, 5.0));
+    child<QComboBox>(dialog, "dxfPlaceReference")->setCurrentIndex(1);
+    QCOMPARE(dialog.target(), std::make_pair(2000040.0, 3.0));
 }
 
 void TestSplitDxfDialog::openFileLoadsFromTheSourceAndRemembersTheFolder() {
