@@ -91,6 +91,10 @@ public:
     struct EntryExitOverlay {
         double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
         int divisions = 1;
+        // The line the range is drawn along (the ground between its ends) and a dot at each point the search takes
+        // on it; either empty: the straight line between the ends, divided in equal parts.
+        std::vector<std::pair<double, double>> path;
+        std::vector<std::pair<double, double>> points;
     };
 
     struct CaseOverlay {

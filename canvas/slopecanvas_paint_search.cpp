@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPolygonF>
 
 #include <algorithm>
 #include <cmath>
@@ -424,15 +425,25 @@ void SlopeCanvas::paintBlockGrids(QPainter &painter) {
         }
 }
 
-// Each entry or exit range as a thick line with a dot at each division.
+// Each entry or exit range as a thick line with a dot at each point the search takes on it.
 void SlopeCanvas::paintEntryExitRanges(QPainter &painter) {
     for (const EntryExitOverlay &r : analysis_.entryExitRanges) {
         const QPointF p1 = worldToScreen(r.x1, r.y1), p2 = worldToScreen(r.x2, r.y2);
         painter.setPen(plainPen(kRangeColour, 3.0));
-        painter.drawLine(p1, p2);
+        if (r.path.size() >= 2) {
+            QPolygonF line;
+            for (const auto &[x, y] : r.path)
+                line << worldToScreen(x, y);
+            painter.drawPolyline(line);
+        } else {
+            painter.drawLine(p1, p2);
+        }
         painter.setPen(plainPen(kRangeColour, 1.0));
         painter.setBrush(kRangeColour);
-        if (r.divisions >= 1) {
+        if (!r.points.empty()) {
+            for (const auto &[x, y] : r.points)
+                painter.drawEllipse(worldToScreen(x, y), 3.2, 3.2);
+        } else if (r.divisions >= 1) {
             for (int q = 0; q <= r.divisions; ++q)
                 painter.drawEllipse(p1 + (p2 - p1) * (double(q) / r.divisions), 3.2, 3.2);
         } else {

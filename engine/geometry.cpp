@@ -217,6 +217,28 @@ double GeometryEngine::gamma_w() const {
     return 9.807;
 }
 
+std::vector<std::pair<double, double>> GeometryEngine::ground_line() const {
+    // As many samples as the crossings of a circle take without a polyline.
+    constexpr int intervals = 2000;
+    std::vector<std::pair<double, double>> line;
+    const auto [lo, hi] = ground_bounds();
+    if (!std::isfinite(lo) || !std::isfinite(hi) || hi < lo)
+        return line;
+    const int count = hi > lo ? intervals : 0;
+    line.reserve(static_cast<std::size_t>(count) + 1);
+    for (int i = 0; i <= count; ++i) {
+        const double x = i == count ? hi : lo + (hi - lo) * i / count;
+        try {
+            const double y = ground_elevation(x);
+            if (std::isfinite(y))
+                line.emplace_back(x, y);
+        } catch (const EngineFailure &) {
+            // No ground at this x: the line runs straight across.
+        }
+    }
+    return line;
+}
+
 void GeometryEngine::slice_circle(double xc, double yc, double R, int n, SliceScratch & /*scratch*/,
                                   std::vector<Slice> &out) const {
     const std::vector<Slice> slices = generate_slices(xc, yc, R, n);
@@ -752,6 +774,16 @@ double SimpleCircularGeometry::ground_elevation(double x) const {
 std::pair<double, double> SimpleCircularGeometry::ground_bounds() const {
     const double h = std::fabs(x2 - x1) / 2.0;
     return {std::min(x1, x2) - h, std::max(x1, x2) + h};
+}
+
+std::vector<std::pair<double, double>> SimpleCircularGeometry::ground_line() const {
+    const auto [lo, hi] = ground_bounds();
+    std::vector<std::pair<double, double>> line;
+    for (const double x : {lo, std::min(x1, x2), std::max(x1, x2), hi}) {
+        if (line.empty() || x > line.back().first)
+            line.emplace_back(x, ground_elevation(x));
+    }
+    return line;
 }
 
 std::pair<double, double> SimpleCircularGeometry::entry_exit_x(double xc, double yc, double R) const {

@@ -114,6 +114,10 @@ public:
     // (left x, right x) of the modelled ground.
     virtual std::pair<double, double> ground_bounds() const = 0;
     virtual double ground_elevation(double x) const = 0;
+    // The ground surface as a line of points left to right: a vertical step is two points at one x, and the line
+    // runs straight across an x without ground. The base class samples ground_elevation at 2001 x over
+    // ground_bounds, for an engine that knows no line of its own.
+    virtual std::vector<std::pair<double, double>> ground_line() const;
     // (entry x, exit x), entry < exit; throws SurfaceGeometryError of kind 0 or 1.
     virtual std::pair<double, double> entry_exit_x(double xc, double yc, double R) const = 0;
 
@@ -147,6 +151,8 @@ public:
     std::vector<Slice> generate_slices(double xc, double yc, double R, int n) const override;
     std::pair<double, double> ground_bounds() const override;
     double ground_elevation(double x) const override;
+    // The face's two ends and the flat ground out to ground_bounds on each side.
+    std::vector<std::pair<double, double>> ground_line() const override;
     std::pair<double, double> entry_exit_x(double xc, double yc, double R) const override;
 
     double x1;

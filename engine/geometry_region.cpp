@@ -534,6 +534,10 @@ std::pair<double, double> RegionGeometry::ground_bounds() const {
     return {lo, hi};
 }
 
+std::vector<RegionGeometry::XY> RegionGeometry::ground_line() const {
+    return ground_polyline;
+}
+
 std::optional<double> RegionGeometry::ground_elevation_opt(double x) const {
     double y = 0.0;
     if (ground_elevation_into(x, y))

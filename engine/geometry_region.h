@@ -222,6 +222,8 @@ public:
     std::pair<double, double> ground_bounds() const override;
     // Throws std::invalid_argument where x has no ground.
     double ground_elevation(double x) const override;
+    // ground_polyline.
+    std::vector<XY> ground_line() const override;
     std::pair<double, double> entry_exit_x(double xc, double yc, double R) const override;
 
     std::optional<double> ground_elevation_opt(double x) const;

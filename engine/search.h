@@ -201,6 +201,31 @@ struct RangeSegment {
     double y2 = 0.0;
 };
 
+// A range of the segment form as the search walks it: the ground between the range's two ends. Each end stands for
+// the ground's point at its x (a range typed a little above or below the ground still means the ground there), and
+// an end beyond the ground's x extent for the ground's end on that side.
+struct RangeOnGround {
+    // From the first end to the second: the ground line's points between the ends' x, a vertical step at an end
+    // left out. Where that ground is the range's straight segment (within `tolerance`), the segment's own two ends.
+    std::vector<std::pair<double, double>> path;
+    bool along_segment = true; // path is the straight segment
+    // The farthest the ground between the ends lies from the straight segment, or an end from the ground, m.
+    double departure = 0.0;
+    // How far from the path an exit may lie: 1e-6 of the largest size of the ends' coordinates, at least 1e-6.
+    double tolerance = 1e-6;
+};
+
+// The range on a ground line given left to right (GeometryEngine::ground_line). A range with an end that is not
+// finite, a line of fewer than 2 points or a range wholly beside the line keeps its straight segment.
+RangeOnGround range_on_ground(const RangeSegment &range, const std::vector<std::pair<double, double>> &ground_line);
+
+// Point i of `increments` equal steps of length along the path, from its first end; the first end for
+// `increments` 0 or less.
+std::pair<double, double> point_along(const RangeOnGround &range, int i, int increments);
+
+// The distance from (x, y) to the path.
+double distance_to_path(const RangeOnGround &range, double x, double y);
+
 struct Circle {
     double xc = 0.0;
     double yc = 0.0;
@@ -229,6 +254,11 @@ struct EntryExitSearchParams {
     int radius_increments = 4;
     bool verify_with_gle = true;
     SearchProgress verify_progress;
+    // The two segments as the search walks them, range_on_ground over the section's ground line. The search fills
+    // them from the engine it is given (a caller's values are replaced; the x-range form empties them); set, the
+    // exit test measures to exit_ground's path.
+    std::optional<RangeOnGround> entry_ground;
+    std::optional<RangeOnGround> exit_ground;
 };
 
 // Circles through (x1, y1) and (x2, y2) whose lowest point lies on y = y_line (0, 1 or 2).
@@ -237,7 +267,8 @@ std::vector<Circle> circles_through_two_points_tangent_to_depth(double x1, doubl
 
 // ExitOutsideExitRange when x lies outside exit_range.
 std::optional<TrialRefusal> entry_exit_range_refusal(double x, const EntryExitSearchParams &params);
-// With an exit segment: ExitOutsideExitRange when (x, y) lies off it; otherwise the x test.
+// With exit_ground: ExitOutsideExitRange when (x, y) lies farther than its tolerance from its path; else with an exit
+// segment: when (x, y) lies off the segment; otherwise the x test.
 std::optional<TrialRefusal> entry_exit_range_refusal(double x, double y, const EntryExitSearchParams &params);
 
 // F.S. map of a plain centre sweep.

@@ -1,6 +1,6 @@
 // Entry-exit search: circles that enter the ground in an upslope range and leave it in a
 // downslope one, either tangent to depth lines below x-range points or as SLOPE/W's fan of
-// circles between points on two segments.
+// circles between points along the ground between each range's two ends.
 #include "engine/format.h"
 #include "engine/geometry.h"
 #include "engine/geometry_region.h"
@@ -8,8 +8,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <iostream>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace slope_stability {
 namespace {
@@ -52,6 +55,51 @@ TangentCircles tangent_circles(double x1, double y1, double x2, double y2, doubl
     add((root - qb) / (2.0 * qa));
     add((-qb - root) / (2.0 * qa));
     return circles;
+}
+
+using XY = std::pair<double, double>;
+
+// The distance from (x, y) to the segment from a to b, projected and clamped to its ends; a segment of zero length
+// measures to a.
+double distance_to_segment(XY a, XY b, double x, double y) {
+    const double dx = b.first - a.first;
+    const double dy = b.second - a.second;
+    const double length2 = dx * dx + dy * dy;
+    double px = a.first;
+    double py = a.second;
+    if (length2 > 0.0) {
+        const double t = std::clamp(((x - a.first) * dx + (y - a.second) * dy) / length2, 0.0, 1.0);
+        px += t * dx;
+        py += t * dy;
+    }
+    return std::hypot(x - px, y - py);
+}
+
+double coordinate_scale(std::initializer_list<double> values) {
+    double scale = 1.0;
+    for (const double v : values)
+        scale = std::max(scale, std::abs(v));
+    return scale;
+}
+
+// The ground line's point at x, for x within its extent. Where the line steps vertically at x, of its points at x
+// the first (from_left: the one the line comes to from the left) or the last (the one it goes on from to the right).
+XY ground_point_at(const std::vector<XY> &line, double x, bool from_left) {
+    const auto by_x = [](const XY &p, double v) { return p.first < v; };
+    if (from_left) {
+        const auto at = std::lower_bound(line.begin(), line.end(), x, by_x);
+        if (at->first == x || at == line.begin())
+            return *at;
+        const XY &a = *(at - 1);
+        const XY &b = *at;
+        return {x, a.second + (x - a.first) / (b.first - a.first) * (b.second - a.second)};
+    }
+    const auto after = std::upper_bound(line.begin(), line.end(), x, [](double v, const XY &p) { return v < p.first; });
+    const XY &a = *(after - 1);
+    if (a.first == x || after == line.end())
+        return a;
+    const XY &b = *after;
+    return {x, a.second + (x - a.first) / (b.first - a.first) * (b.second - a.second)};
 }
 
 double count_of(int n) {
@@ -168,13 +216,6 @@ TrialResult x_range_search(const GeometryEngine &engine, const EntryExitSearchPa
     return finish(engine, params, options, slice_hook, cancel, accepted, *best.trial);
 }
 
-std::pair<double, double> point_on(const RangeSegment &s, int i, int increments) {
-    if (increments <= 0)
-        return {s.x1, s.y1};
-    const double t = static_cast<double>(i) / increments;
-    return {s.x1 + (s.x2 - s.x1) * t, s.y1 + (s.y2 - s.y1) * t};
-}
-
 TrialResult segment_search(const GeometryEngine &engine, const EntryExitSearchParams &params,
                            const AnalyzeOptions &options, const SliceHook &slice_hook, const SearchProgress &progress,
                            const CancelQuery &cancel, const TrialRecorder *recorder, CandidateList &accepted) {
@@ -187,9 +228,9 @@ TrialResult segment_search(const GeometryEngine &engine, const EntryExitSearchPa
     for (int i = 0; i <= ne; ++i) {
         if (progress && !progress(i, ne + 1))
             throw SearchCancelled();
-        const auto [x_en, y_en] = point_on(*params.entry_segment, i, params.entry_increments);
+        const auto [x_en, y_en] = point_along(*params.entry_ground, i, params.entry_increments);
         for (int k = 0; k <= nx; ++k) {
-            const auto [x_ex, y_ex] = point_on(*params.exit_segment, k, params.exit_increments);
+            const auto [x_ex, y_ex] = point_along(*params.exit_ground, k, params.exit_increments);
             if (!(x_ex > x_en))
                 continue;
             // The deepest circle of the pair has its centre level with the higher point.
@@ -237,6 +278,95 @@ std::vector<Circle> circles_through_two_points_tangent_to_depth(double x1, doubl
     return std::vector<Circle>(found.begin(), found.end());
 }
 
+RangeOnGround range_on_ground(const RangeSegment &range, const std::vector<XY> &ground_line) {
+    RangeOnGround on;
+    const XY first{range.x1, range.y1};
+    const XY second{range.x2, range.y2};
+    on.path = {first, second};
+    on.tolerance = 1e-6 * coordinate_scale({range.x1, range.y1, range.x2, range.y2});
+    const bool finite = std::isfinite(range.x1) && std::isfinite(range.y1) && std::isfinite(range.x2) &&
+                        std::isfinite(range.y2) && std::isfinite(on.tolerance);
+    if (!finite || ground_line.size() < 2)
+        return on;
+    const double ground_lo = ground_line.front().first;
+    const double ground_hi = ground_line.back().first;
+    if (std::max(range.x1, range.x2) < ground_lo || std::min(range.x1, range.x2) > ground_hi)
+        return on; // no ground under the range to follow
+
+    // The stretch from the lower x to the higher, its end points on the ground at the ends' x.
+    const double lo = std::clamp(std::min(range.x1, range.x2), ground_lo, ground_hi);
+    const double hi = std::clamp(std::max(range.x1, range.x2), ground_lo, ground_hi);
+    std::vector<XY> stretch{ground_point_at(ground_line, lo, false)};
+    if (hi > lo) {
+        for (const XY &p : ground_line) {
+            if (p.first > lo && p.first < hi)
+                stretch.push_back(p);
+        }
+        stretch.push_back(ground_point_at(ground_line, hi, true));
+    }
+    if (range.x1 > range.x2)
+        std::reverse(stretch.begin(), stretch.end());
+
+    double departure = std::max(std::hypot(stretch.front().first - range.x1, stretch.front().second - range.y1),
+                                std::hypot(stretch.back().first - range.x2, stretch.back().second - range.y2));
+    for (const XY &p : stretch)
+        departure = std::max(departure, distance_to_segment(first, second, p.first, p.second));
+    if (departure <= on.tolerance)
+        return on; // the ground between the ends is the segment: walked as before, to the bit
+    on.along_segment = false;
+    on.departure = departure;
+    on.tolerance = 1e-6 * coordinate_scale({range.x1, range.y1, range.x2, range.y2, stretch.front().first,
+                                            stretch.front().second, stretch.back().first, stretch.back().second});
+    on.path = std::move(stretch);
+    return on;
+}
+
+XY point_along(const RangeOnGround &range, int i, int increments) {
+    const std::vector<XY> &path = range.path;
+    if (path.empty())
+        return {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
+    if (increments <= 0 || path.size() == 1)
+        return path.front();
+    const double t = static_cast<double>(i) / increments;
+    if (path.size() == 2) {
+        const XY &a = path.front();
+        const XY &b = path.back();
+        return {a.first + (b.first - a.first) * t, a.second + (b.second - a.second) * t};
+    }
+    if (i <= 0)
+        return path.front();
+    if (i >= increments)
+        return path.back();
+    double total = 0.0;
+    for (std::size_t k = 1; k < path.size(); ++k)
+        total += std::hypot(path[k].first - path[k - 1].first, path[k].second - path[k - 1].second);
+    const double target = total * t;
+    double walked = 0.0;
+    for (std::size_t k = 1; k < path.size(); ++k) {
+        const XY &a = path[k - 1];
+        const XY &b = path[k];
+        const double length = std::hypot(b.first - a.first, b.second - a.second);
+        if (length > 0.0 && walked + length >= target) {
+            const double f = std::clamp((target - walked) / length, 0.0, 1.0);
+            return {a.first + (b.first - a.first) * f, a.second + (b.second - a.second) * f};
+        }
+        walked += length;
+    }
+    return path.back();
+}
+
+double distance_to_path(const RangeOnGround &range, double x, double y) {
+    const std::vector<XY> &path = range.path;
+    if (path.empty())
+        return std::numeric_limits<double>::infinity();
+    if (path.size() == 1)
+        return std::hypot(x - path.front().first, y - path.front().second);
+    double nearest = std::numeric_limits<double>::infinity();
+    for (std::size_t k = 1; k < path.size(); ++k)
+        nearest = std::min(nearest, distance_to_segment(path[k - 1], path[k], x, y));
+    return nearest;
+}
+
 std::optional<TrialRefusal> entry_exit_range_refusal(double x, const EntryExitSearchParams &params) {
     const double lo = std::min(params.exit_range.first, params.exit_range.second);
     const double hi = std::max(params.exit_range.first, params.exit_range.second);
@@ -247,21 +377,16 @@ std::optional<TrialRefusal> entry_exit_range_refusal(double x, const EntryExitSe
 }
 
 std::optional<TrialRefusal> entry_exit_range_refusal(double x, double y, const EntryExitSearchParams &params) {
+    if (params.exit_ground) {
+        if (distance_to_path(*params.exit_ground, x, y) > params.exit_ground->tolerance)
+            return TrialRefusal::ExitOutsideExitRange;
+        return std::nullopt;
+    }
     if (!params.exit_segment)
         return entry_exit_range_refusal(x, params);
     const RangeSegment &s = *params.exit_segment;
-    const double dx = s.x2 - s.x1;
-    const double dy = s.y2 - s.y1;
-    const double length2 = dx * dx + dy * dy;
-    double px = s.x1;
-    double py = s.y1;
-    if (length2 > 0.0) {
-        const double t = std::clamp(((x - s.x1) * dx + (y - s.y1) * dy) / length2, 0.0, 1.0);
-        px += t * dx;
-        py += t * dy;
-    }
-    const double tolerance = 1e-6 * std::max({1.0, std::abs(s.x1), std::abs(s.y1), std::abs(s.x2), std::abs(s.y2)});
-    if (std::hypot(x - px, y - py) > tolerance)
+    const double tolerance = 1e-6 * coordinate_scale({s.x1, s.y1, s.x2, s.y2});
+    if (distance_to_segment({s.x1, s.y1}, {s.x2, s.y2}, x, y) > tolerance)
         return TrialRefusal::ExitOutsideExitRange;
     return std::nullopt;
 }
@@ -282,14 +407,23 @@ TrialResult entry_exit_search(const GeometryEngine &engine, const EntryExitSearc
     }
 
     clear_trial_errors();
+    // The ranges as walked are the section's, whatever the caller left in the record.
+    EntryExitSearchParams walked = params;
+    walked.entry_ground.reset();
+    walked.exit_ground.reset();
+    if (segment_form) {
+        const std::vector<std::pair<double, double>> ground = engine.ground_line();
+        walked.entry_ground = range_on_ground(*params.entry_segment, ground);
+        walked.exit_ground = range_on_ground(*params.exit_segment, ground);
+    }
     CandidateList accepted;
-    TrialRecorder recorder{params.verdicts_out, params.tally_out, params.verify_with_gle ? &accepted : nullptr,
+    TrialRecorder recorder{walked.verdicts_out, walked.tally_out, walked.verify_with_gle ? &accepted : nullptr,
                            nullptr};
-    const bool record = params.verify_with_gle || params.verdicts_out || params.tally_out;
+    const bool record = walked.verify_with_gle || walked.verdicts_out || walked.tally_out;
     const TrialRecorder *rec = record ? &recorder : nullptr;
     if (segment_form)
-        return segment_search(engine, params, options, slice_hook, progress, cancel, rec, accepted);
-    return x_range_search(engine, params, options, slice_hook, progress, cancel, rec, accepted);
+        return segment_search(engine, walked, options, slice_hook, progress, cancel, rec, accepted);
+    return x_range_search(engine, walked, options, slice_hook, progress, cancel, rec, accepted);
 }
 
 CriticalSurfaceReport

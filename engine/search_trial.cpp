@@ -63,30 +63,40 @@ std::uint64_t bits_of(double value) {
     return bits;
 }
 
+void append_point(std::string &text, double x, double y) {
+    text += '(';
+    append_g(text, x);
+    text += ", ";
+    append_g(text, y);
+    text += ')';
+}
+
 // The exit test of the entry-exit search; logs its sentence when it refuses.
 std::optional<TrialRefusal> exit_refusal(const EntryExitSearchParams &settings, double xc, double yc, double radius,
                                          double x_exit) {
-    if (settings.exit_segment) {
+    if (settings.exit_ground || settings.exit_segment) {
         const double square = radius * radius - (x_exit - xc) * (x_exit - xc);
         const double y_exit = square > 0.0 ? yc - std::sqrt(square) : yc;
         const auto refusal = entry_exit_range_refusal(x_exit, y_exit, settings);
         if (refusal) {
-            const RangeSegment &s = *settings.exit_segment;
             std::string &text = sentence_buffer();
             text += trial_refusal_name(*refusal);
-            text += ": the sliding mass comes out of the ground at (";
-            append_g(text, x_exit);
-            text += ", ";
-            append_g(text, y_exit);
-            text += "), off the exit range (";
-            append_g(text, s.x1);
-            text += ", ";
-            append_g(text, s.y1);
-            text += ") to (";
-            append_g(text, s.x2);
-            text += ", ";
-            append_g(text, s.y2);
-            text += ") (SLOPE/W: E998)";
+            text += ": the sliding mass comes out of the ground at ";
+            append_point(text, x_exit, y_exit);
+            if (settings.exit_ground && !settings.exit_ground->path.empty()) {
+                const RangeOnGround &range = *settings.exit_ground;
+                text += range.along_segment ? ", off the exit range " : ", off the exit range along the ground from ";
+                append_point(text, range.path.front().first, range.path.front().second);
+                text += " to ";
+                append_point(text, range.path.back().first, range.path.back().second);
+            } else {
+                const RangeSegment &s = *settings.exit_segment;
+                text += ", off the exit range ";
+                append_point(text, s.x1, s.y1);
+                text += " to ";
+                append_point(text, s.x2, s.y2);
+            }
+            text += " (SLOPE/W: E998)";
             log_reason(text);
         }
         return refusal;

@@ -322,6 +322,9 @@ public:
     // The entry-exit search's settings in window coordinates (the run mirrors them). The slip
     // limits are not among them: they bound the grid search only.
     slope_stability::EntryExitSearchParams computeDefaultEntryExitParams() const;
+    // The left and right ranges as the search walks them, in window coordinates: along the ground
+    // of the built section between each range's ends (the straight lines where it cannot be built).
+    std::array<slope_stability::RangeOnGround, 2> entryExitRangesOnGround() const;
     // The section's slip-limit marks from the open case's filters: shown while the limits are on,
     // in order and acting on the search chosen.
     void showSlipLimitsOnCanvas();

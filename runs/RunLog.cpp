@@ -467,6 +467,24 @@ QString modelEndLine(bool leftEnd, double x, double depth) {
         .arg(leftEnd ? QStringLiteral("left") : QStringLiteral("right"), fixedNumber(x, 2), fixedNumber(depth, 2));
 }
 
+QString entryExitGroundLine(double leftDeparture, double rightDeparture) {
+    // Below half a centimetre the line would name a departure it writes as 0.00.
+    constexpr double written = 0.005;
+    const bool left = leftDeparture >= written;
+    const bool right = rightDeparture >= written;
+    if (!left && !right)
+        return {};
+    const QString ranges = left && right ? QStringLiteral("left and right ranges")
+                           : left        ? QStringLiteral("left range")
+                                         : QStringLiteral("right range");
+    const double farthest = std::max(left ? leftDeparture : 0.0, right ? rightDeparture : 0.0);
+    // Kept under the status summary's 220 characters, so that the summary shows it whole.
+    return QLatin1String(runlog::entryExitGroundStart) +
+           QStringLiteral(", up to %1 m off the straight line between the ends of the %2; a result stored from points "
+                          "on that line may differ.")
+               .arg(fixedNumber(farthest, 2), ranges);
+}
+
 QString anchorsAlongSlidingLines(const QList<int> &anchorNumbers) {
     QStringList lines;
     for (int number : anchorNumbers)

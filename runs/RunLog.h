@@ -127,6 +127,10 @@ QString groundTouchLine(bool critical, double x, double y);
 QString poreWaterOffLine(const QStringList &materials);
 // The surface reaches an end of the model below the ground.
 QString modelEndLine(bool leftEnd, double x, double depth);
+// An entry-exit search whose points follow the ground between a range's ends where the straight line between them
+// lies off it: the farthest that line lies off the ground under the left and the right range (m). A range whose line
+// lies less than 0.005 m off (0.00 as written) is not named; empty when neither is.
+QString entryExitGroundLine(double leftDeparture, double rightDeparture);
 // One line per fixed anchor (numbered as the reinforcement table numbers it, from 1) whose pull leans
 // along the sliding on the surface; empty for none.
 QString anchorsAlongSlidingLines(const QList<int> &anchorNumbers);
@@ -266,6 +270,9 @@ inline constexpr char didNotRunPhrase[] = "did not run";
 inline constexpr char shallowStart[] = "The critical surface is shallow";
 inline constexpr char touchesGroundPhrase[] = "touches the ground at (";
 inline constexpr char alongSlidingPhrase[] = "pulls along the sliding on the critical surface";
+
+// A note that is neither read into a field nor a warning (the compact log lists it among the notes).
+inline constexpr char entryExitGroundStart[] = "The entry and exit points now follow the ground between the range ends";
 
 // A pattern above, compiled once on first use and kept for the life of the process.
 template <const char *Source> const QRegularExpression &compiled() {

@@ -3,6 +3,7 @@
 #include "runs/AnalysisRuns.h"
 
 #include "document/ProjectDocument.h"
+#include "engine/geometry_region.h"
 #include "runs/RunServices.h"
 
 #include <algorithm>
@@ -116,6 +117,27 @@ slope_stability::EntryExitSearchParams AnalysisRuns::computeDefaultEntryExitPara
     params.verify_with_gle = true;
     params.verify_progress = nullptr;
     return params;
+}
+
+std::array<slope_stability::RangeOnGround, 2> AnalysisRuns::entryExitRangesOnGround() const {
+    const EntryExitRanges r = entryExitRanges();
+    // The built section is mirrored for a right-to-left analysis: the ranges are found on it as the
+    // search finds them, and their points mirrored back.
+    const double sense = isDirectionReversed() ? -1.0 : 1.0;
+    std::vector<std::pair<double, double>> ground;
+    try {
+        ground = buildGeometry(computeGeometryInputs())->ground_line();
+    } catch (const std::exception &) {
+        // No ground to follow: the straight lines; the run reports what is wrong with the section.
+    }
+    std::array<slope_stability::RangeOnGround, 2> ranges;
+    for (std::size_t side = 0; side < 2; ++side) {
+        const double *e = &r[4 * side];
+        ranges[side] = slope_stability::range_on_ground({sense * e[0], e[1], sense * e[2], e[3]}, ground);
+        for (auto &point : ranges[side].path)
+            point.first *= sense;
+    }
+    return ranges;
 }
 
 void AnalysisRuns::showSlipLimitsOnCanvas() {

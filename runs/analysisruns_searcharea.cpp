@@ -71,8 +71,22 @@ void AnalysisRuns::showSearchAreaOnCanvas() {
     if (method == SearchSettings::EntryExitSearch && !polyline) {
         const EntryExitRanges r = entryExitRanges();
         const EntryExitSettings &entryExit = analysis.search.entryExit;
-        canvas_->setEntryExitRanges(
-            {{r[0], r[1], r[2], r[3], entryExit.leftInc}, {r[4], r[5], r[6], r[7], entryExit.rightInc}});
+        const std::array<slope_stability::RangeOnGround, 2> walked = entryExitRangesOnGround();
+        std::vector<SlopeCanvas::EntryExitOverlay> overlays;
+        for (std::size_t side = 0; side < 2; ++side) {
+            SlopeCanvas::EntryExitOverlay overlay;
+            overlay.x1 = r[4 * side];
+            overlay.y1 = r[4 * side + 1];
+            overlay.x2 = r[4 * side + 2];
+            overlay.y2 = r[4 * side + 3];
+            overlay.divisions = side == 0 ? entryExit.leftInc : entryExit.rightInc;
+            // Drawn where the search walks it, each dot where it takes a point.
+            overlay.path = walked[side].path;
+            for (int q = 0; q <= std::max(overlay.divisions, 0); ++q)
+                overlay.points.push_back(slope_stability::point_along(walked[side], q, overlay.divisions));
+            overlays.push_back(std::move(overlay));
+        }
+        canvas_->setEntryExitRanges(overlays);
     } else {
         canvas_->setEntryExitRanges({});
     }

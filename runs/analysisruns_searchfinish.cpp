@@ -110,6 +110,10 @@ std::optional<double> AnalysisRuns::finishCircularSearch(const QString &caseName
     addLine(text, choice);
     if (method == SearchSettings::GridSearch)
         addLine(text, gridSearchSettingsLine());
+    if (method == SearchSettings::EntryExitSearch) {
+        const std::array<slope_stability::RangeOnGround, 2> walked = entryExitRangesOnGround();
+        addLine(text, entryExitGroundLine(walked[0].departure, walked[1].departure));
+    }
     const QString aboveCrack =
         aboveCrackLineNote(searchTally_.by_refusal[std::size_t(slope_stability::TrialRefusal::AboveCrackLine)]);
     addLine(text, aboveCrack);

@@ -1,13 +1,16 @@
 // Through the whole window: the slip limits' box, fields and marks on the section, a drag of the
-// marks, the entry-exit range fields filled from the section, the ranges on the section, and the
-// F.S. contour following the Results page's choices.
+// marks, the entry-exit range fields filled from the section, the ranges on the section along the
+// ground, an entry-exit search over the crest and the toe run with F5, and the F.S. contour
+// following the Results page's choices.
 #include "../inputs/PageFields.h"
 #include "WindowTestCase.h"
+#include "tests/support/entry_exit_reference.h"
 #include "tests/support/homogeneous_slope.h"
 
 #include "app/MainWindow.h"
 #include "canvas/SlopeCanvas.h"
 #include "document/ProjectDocument.h"
+#include "engine/geometry_region.h"
 #include "inputs/ResultsPage.h"
 #include "inputs/SearchPage.h"
 #include "runs/AnalysisRuns.h"
@@ -18,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QRegularExpression>
 #include <QUndoStack>
 #include <QtTest>
 
@@ -38,7 +42,21 @@ void drawSlope(tarvelo::ProjectDocument &document) {
     document.takeSnapshotBaseline();
 }
 
+// The homogeneous slope as the engine sees it, falling to the right.
+slope_stability::RegionGeometry homogeneousSlope() {
+    tarvelo::ProjectState state;
+    fixture::drawHomogeneousSlope(state);
+    return slope_stability::RegionGeometry(state.points, state.regions);
+}
+
+bool onGround(const slope_stability::RegionGeometry &ground, double x, double y) {
+    const std::optional<double> at = ground.ground_elevation_opt(x);
+    return at && std::abs(*at - y) < 1e-9;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(std::vector<double>)
 
 class TestEntryExitWindow : public WindowTestCase {
     Q_OBJECT
@@ -145,16 +163,89 @@ private Q_SLOTS:
         QCOMPARE(left.divisions, field<QSpinBox>(page, "entryExitLeftInc")->value());
         QCOMPARE(right.divisions, 6);
 
-        // Painted: the dot at each end of a range is in the range colour.
+        // The left range runs over the crest at (15, 15): it is drawn along the ground, with a dot
+        // wherever the search takes a point, each on the ground.
+        using Path = std::vector<std::pair<double, double>>;
+        QCOMPARE(left.path, (Path{{r[0], r[1]}, {15.0, 15.0}, {r[2], r[3]}}));
+        QCOMPARE(int(left.points.size()), left.divisions + 1);
+        QCOMPARE(int(right.points.size()), 7);
+        const slope_stability::RegionGeometry ground = homogeneousSlope();
+        for (const SlopeCanvas::EntryExitOverlay *range : {&left, &right}) {
+            for (const auto &[x, y] : range->points)
+                QVERIFY2(onGround(ground, x, y), qPrintable(QStringLiteral("dot at (%1, %2)").arg(x).arg(y)));
+        }
+
+        // Painted: the dot at each end of a range and the crest the left range passes over are in the
+        // range colour.
         const QImage picture = canvas.grab().toImage();
         const qreal ratio = picture.devicePixelRatio();
-        for (const auto &[x, y] : {std::pair{r[2], r[3]}, std::pair{r[4], r[5]}}) {
+        for (const auto &[x, y] : {std::pair{r[2], r[3]}, std::pair{r[4], r[5]}, std::pair{15.0, 15.0}}) {
             const QPoint at = (canvas.worldToScreen(x, y) * ratio).toPoint();
             QCOMPARE(picture.pixelColor(at).rgb(), QColor(120, 40, 160).rgb());
         }
 
         field<QComboBox>(page, "searchMethodCombo")->setCurrentIndex(tarvelo::SearchPage::GridSearch);
         QVERIFY(canvas.analysisShown().entryExitRanges.empty());
+    }
+
+    // An entry-exit search whose ranges pass over the crest and the toe, with the slope drawn either
+    // way round: F5 finds the lowest circle of a dense search over the same stretches of ground
+    // within 1 %, and the run's log says that the points follow the ground.
+    void searchOverTheCrestAndToeFollowsTheGround_data() {
+        QTest::addColumn<double>("sense");
+        // Left from (x, y), left to (x, y), right from (x, y), right to (x, y), as the user types them.
+        QTest::addColumn<std::vector<double>>("ranges");
+        QTest::newRow("falling right") << 1.0 << std::vector<double>{3, 15, 22.5, 10, 27, 7, 44, 5};
+        // Drawn the other way round, the left range is the toe's.
+        QTest::newRow("falling left") << -1.0 << std::vector<double>{-44, 5, -27, 7, -22.5, 10, -3, 15};
+    }
+    void searchOverTheCrestAndToeFollowsTheGround() {
+        QFETCH(double, sense);
+        QFETCH(std::vector<double>, ranges);
+        tarvelo::ProjectDocument &document = *window_->document();
+        {
+            tarvelo::ProjectState &state = document.edit();
+            fixture::drawHomogeneousSlope(state);
+            for (slope_stability::RegionPoint &p : state.points)
+                p.x *= sense;
+            tarvelo::SearchSettings &search = state.analysis.search;
+            search.method = tarvelo::SearchSettings::EntryExitSearch;
+            search.entryExit.rangesSet = true;
+            std::copy(ranges.begin(), ranges.end(), search.entryExit.ranges.begin());
+            search.entryExit.leftInc = search.entryExit.rightInc = search.entryExit.radiusInc = 20;
+            document.notifyChanged(tarvelo::ProjectDocument::Section | tarvelo::ProjectDocument::Materials |
+                                   tarvelo::ProjectDocument::AnalysisSettings);
+            document.takeSnapshotBaseline();
+        }
+        QVERIFY(showForKeys());
+        QTest::keyClick(window_.get(), Qt::Key_F5);
+
+        const tarvelo::AnalysisCase &result = document.cases()[0];
+        QVERIFY2(result.criticalFs.has_value(), qPrintable(window_->statusLine()->text()));
+        const QRegularExpressionMatch screening =
+            QRegularExpression(QStringLiteral(R"(^Critical surface found \(Entry-Exit Search\)\. Screening FS )"
+                                              R"(\(Bishop, used during search\) = ([0-9.]+)$)"),
+                               QRegularExpression::MultilineOption)
+                .match(result.fullLog);
+        QVERIFY2(screening.hasMatch(), qPrintable(result.fullLog));
+
+        // The same stretches of ground in the engine's frame (the slope falling right), from crest to toe,
+        // with every point and radius of the search's and one more between each two.
+        const slope_stability::RegionGeometry ground = homogeneousSlope();
+        const entry_exit_reference::Minimum dense = entry_exit_reference::dense_minimum(
+            ground, {{3, 15}, {15, 15}, {22.5, 10}}, {{27, 7}, {30, 5}, {44, 5}}, 40, 40, 30);
+        QVERIFY(dense.accepted > 0);
+        const double found = screening.captured(1).toDouble();
+        QVERIFY2(found >= dense.fs - 0.0005 && found <= dense.fs * 1.01,
+                 qPrintable(QStringLiteral("F5 found %1, the dense search %2").arg(found).arg(dense.fs)));
+
+        // The crest range's chord passes 60 / hypot(19.5, 5) = 2.98 m under the crest, the toe range's
+        // 1.64 m over the toe.
+        QVERIFY2(result.fullLog.contains(
+                     QStringLiteral("The entry and exit points now follow the ground between the range ends, up "
+                                    "to 2.98 m off the straight line between the ends of the left and right ranges; "
+                                    "a result stored from points on that line may differ.")),
+                 qPrintable(result.fullLog));
     }
 
     void contourFollowsTheResultsPageChoices() {

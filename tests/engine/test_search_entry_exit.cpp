@@ -1,11 +1,14 @@
-// Entry-exit search in its x-range and segment forms.
+// Entry-exit search in its x-range and segment forms, and the segment form's ranges on the ground.
 #include "test_search_fixtures.h"
+#include "tests/support/entry_exit_reference.h"
 
 #include "engine/format.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace {
@@ -96,6 +99,230 @@ TEST(EntryExitSegmentForm, WalksTheSegmentsAndNumbersTheCirclesInLoopOrder) {
         EXPECT_NEAR(std::hypot(40 - verdicts[i].xc, 10 - verdicts[i].yc), verdicts[i].radius, 1e-9);
     }
     EXPECT_GT(best.fs, 0.0);
+}
+
+using XY = std::pair<double, double>;
+using Path = std::vector<XY>;
+
+// The simple slope's ground, and a cliff 5 m high at x = 10 between two flats.
+const Path slope_ground{{0, 20}, {20, 20}, {40, 10}, {70, 10}};
+const Path cliff_ground{{0, 10}, {10, 10}, {10, 5}, {20, 5}};
+
+TEST(RangeOnGround, FollowsTheGroundBetweenTheRangesEnds) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char *name;
+        const Path *ground;
+        RangeSegment range;
+        Path path; // expected; empty: the range's own segment
+        double departure;
+    };
+    const Case cases[] = {
+        {"the ground is the segment", &slope_ground, {2, 20, 16, 20}, {}, 0.0},
+        {"a segment of zero length on the ground", &slope_ground, {30, 15, 30, 15}, {}, 0.0},
+        // The chord from (6, 20) to (28, 16) passes 2.5 m under the crest corner.
+        {"over the crest", &slope_ground, {6, 20, 28, 16}, {{6, 20}, {20, 20}, {28, 16}}, 56.0 / std::hypot(22, 4)},
+        {"walked from its right end",
+         &slope_ground,
+         {28, 16, 6, 20},
+         {{28, 16}, {20, 20}, {6, 20}},
+         56.0 / std::hypot(22, 4)},
+        {"over the toe, ends typed off the ground",
+         &slope_ground,
+         {34, 14, 56, 9},
+         {{34, 13}, {40, 10}, {56, 10}},
+         58.0 / std::hypot(22, 5)},
+        {"past both ends of the ground", &slope_ground, {-10, 20, 80, 10}, slope_ground, 10.0},
+        {"wholly beside the ground", &slope_ground, {80, 10, 90, 10}, {}, 0.0},
+        {"an end not finite", &slope_ground, {6, 20, nan, 16}, {}, 0.0},
+        {"over a cliff",
+         &cliff_ground,
+         {5, 10, 15, 5},
+         {{5, 10}, {10, 10}, {10, 5}, {15, 5}},
+         25.0 / std::hypot(10, 5)},
+        // At an end on the cliff the ground is its side that the range goes on over.
+        {"ending at the cliff", &cliff_ground, {2, 10, 10, 7}, {{2, 10}, {10, 10}}, 3.0},
+        {"starting at the cliff", &cliff_ground, {10, 8, 18, 5}, {{10, 5}, {18, 5}}, 3.0},
+    };
+    for (const Case &c : cases) {
+        const RangeOnGround on = range_on_ground(c.range, *c.ground);
+        const RangeSegment &r = c.range;
+        const bool segment = c.path.empty();
+        EXPECT_EQ(on.along_segment, segment) << c.name;
+        EXPECT_NEAR(on.departure, c.departure, 1e-9) << c.name;
+        if (segment) {
+            // Exactly the segment, so that such a range is walked as it always was.
+            ASSERT_EQ(on.path.size(), 2u) << c.name;
+            EXPECT_TRUE(on.path.front() == XY(r.x1, r.y1) || std::isnan(r.x1)) << c.name;
+            EXPECT_TRUE(on.path.back() == XY(r.x2, r.y2) || std::isnan(r.x2)) << c.name;
+            continue;
+        }
+        ASSERT_EQ(on.path.size(), c.path.size()) << c.name;
+        for (std::size_t k = 0; k < c.path.size(); ++k) {
+            EXPECT_NEAR(on.path[k].first, c.path[k].first, 1e-12) << c.name << " point " << k;
+            EXPECT_NEAR(on.path[k].second, c.path[k].second, 1e-12) << c.name << " point " << k;
+        }
+    }
+}
+
+TEST(RangeOnGround, PointsAreSpacedByLengthAlongThePath) {
+    // Over the crest: 14 m of crest and sqrt(80) m of face.
+    const RangeOnGround over_crest = range_on_ground({6, 20, 28, 16}, slope_ground);
+    const double length = 14.0 + std::sqrt(80.0);
+    struct Case {
+        int i;
+        int increments;
+        XY expected;
+    };
+    const double into_face = 6.0 * length / 8.0 - 14.0; // along the face beyond the crest
+    const Case cases[] = {
+        {0, 8, {6, 20}},
+        {3, 8, {6 + 3.0 * length / 8.0, 20}}, // 3/8 of the path, still on the crest
+        {6, 8, {20 + into_face * 2.0 / std::sqrt(5.0), 20 - into_face / std::sqrt(5.0)}},
+        {8, 8, {28, 16}},
+        {3, 0, {6, 20}},
+        {3, -2, {6, 20}},
+    };
+    for (const Case &c : cases) {
+        const XY p = point_along(over_crest, c.i, c.increments);
+        EXPECT_NEAR(p.first, c.expected.first, 1e-12) << c.i << "/" << c.increments;
+        EXPECT_NEAR(p.second, c.expected.second, 1e-12) << c.i << "/" << c.increments;
+    }
+    // Along the segment the points are the segment's, to the bit.
+    const RangeSegment flat{0.1, 20, 0.3, 20};
+    const RangeOnGround along = range_on_ground(flat, slope_ground);
+    for (int i = 0; i <= 3; ++i) {
+        const double t = static_cast<double>(i) / 3;
+        EXPECT_EQ(point_along(along, i, 3), XY(flat.x1 + (flat.x2 - flat.x1) * t, 20.0 + (20.0 - 20.0) * t));
+    }
+}
+
+TEST(RangeOnGround, TheExitTestMeasuresToTheGround) {
+    EntryExitSearchParams params;
+    params.exit_segment = RangeSegment{34, 13, 56, 10}; // over the toe at (40, 10)
+    const auto refused = [&](double x, double y) { return entry_exit_range_refusal(x, y, params).has_value(); };
+    // The straight segment alone refuses the toe, which the ground between its ends goes through.
+    EXPECT_TRUE(refused(40, 10));
+    params.exit_ground = range_on_ground(*params.exit_segment, slope_ground);
+    struct Case {
+        XY point;
+        bool refused;
+    };
+    const Case cases[] = {
+        {{40, 10}, false},    {{37, 11.5}, false}, {{34, 13}, false},    {{56, 10}, false},  {{56.00003, 10}, false},
+        {{56.001, 10}, true}, {{33, 13.5}, true},  {{40, 10.001}, true}, {{45, 10.6}, true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(refused(c.point.first, c.point.second), c.refused) << c.point.first << ", " << c.point.second;
+}
+
+TEST(GroundLine, EnginesGiveTheirGroundAsALine) {
+    // A face from (10, 8) to (20, 3): flat ground out to half the face's width on each side.
+    const SimpleCircularGeometry face(10, 20, 8, 3, 18, 5, 30);
+    EXPECT_EQ(face.ground_line(), (Path{{5, 8}, {10, 8}, {20, 3}, {25, 3}}));
+    EXPECT_EQ(simple_slope().ground_line(), slope_ground);
+
+    // An engine that knows only elevations is sampled over its extent, straight across where it has none.
+    struct Sampled : search_test::ScriptedEngine {
+        Sampled() : search_test::ScriptedEngine({}) {}
+        double ground_elevation(double x) const override {
+            if (x > 4 && x < 6)
+                throw InputRefusal("no ground");
+            return x < 5 ? 2.0 : 1.0;
+        }
+    };
+    const Path line = Sampled().ground_line();
+    ASSERT_EQ(line.size(), 2001u - 399u);
+    EXPECT_EQ(line.front(), XY(0, 2));
+    EXPECT_EQ(line.back(), XY(10, 1));
+    EXPECT_EQ(line[800], XY(4, 2));
+    EXPECT_EQ(line[801], XY(6, 1));
+}
+
+// Sections whose ranges span a break of the ground, searched with the ranges as typed (the section faces right) and
+// with each range walked from its other end (as the ranges of a section facing left reach the engine, mirrored):
+// every point lies on the ground where the path's length puts it, and the lowest circle is within 1 % of a dense
+// search over the same stretches.
+TEST(EntryExitSegmentForm, WalksTheGroundBetweenTheRangesEnds) {
+    // Crest at y 30 to x 15, a face to a berm at y 22 from x 25 to 33, a face to flat ground at y 14 from x 43.
+    const RegionGeometry bermed =
+        geometry_test::Section()
+            .region({{0, 0}, {75, 0}, {75, 14}, {43, 14}, {33, 22}, {25, 22}, {15, 30}, {0, 30}},
+                    geometry_test::soil_of(19.0, 8.0, 28.0))
+            .build();
+    const RegionGeometry slope = simple_slope();
+    struct Case {
+        const char *name;
+        const RegionGeometry *section;
+        RangeSegment entry;
+        RangeSegment exit;
+        Path entry_ground; // the ground between each range's ends, from its first end
+        Path exit_ground;
+    };
+    const Case cases[] = {
+        {"entry range over the crest",
+         &slope,
+         {6, 20, 28, 16},
+         {30, 15, 39, 10.5},
+         {{6, 20}, {20, 20}, {28, 16}},
+         {{30, 15}, {39, 10.5}}},
+        {"exit range over the toe",
+         &slope,
+         {4, 20, 18, 20},
+         {34, 13, 56, 10},
+         {{4, 20}, {18, 20}},
+         {{34, 13}, {40, 10}, {56, 10}}},
+        {"exit range over a berm",
+         &bermed,
+         {5, 30, 19, 26.8},
+         {21, 25.2, 37, 18.8},
+         {{5, 30}, {15, 30}, {19, 26.8}},
+         {{21, 25.2}, {25, 22}, {33, 22}, {37, 18.8}}},
+    };
+    constexpr int increments = 12;
+    for (const Case &c : cases) {
+        // The dense search takes every third of its points and radii where the search takes one.
+        const entry_exit_reference::Minimum dense = entry_exit_reference::dense_minimum(
+            *c.section, c.entry_ground, c.exit_ground, 3 * increments, 3 * increments);
+        ASSERT_GT(dense.accepted, 0) << c.name;
+        for (const bool from_other_end : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (from_other_end ? ", each range walked from its other end" : ""));
+            const auto turned = [&](RangeSegment r) {
+                return from_other_end ? RangeSegment{r.x2, r.y2, r.x1, r.y1} : r;
+            };
+            const auto walked = [&](Path p) {
+                if (from_other_end)
+                    std::reverse(p.begin(), p.end());
+                return p;
+            };
+            EntryExitSearchParams p;
+            p.entry_segment = turned(c.entry);
+            p.exit_segment = turned(c.exit);
+            p.entry_increments = p.exit_increments = p.radius_increments = increments;
+            p.verify_with_gle = false;
+            std::vector<TrialVerdict> verdicts;
+            p.verdicts_out = &verdicts;
+            const TrialResult best = entry_exit_search(*c.section, p, AnalyzeOptions(), {}, {});
+
+            const Path entries = entry_exit_reference::points_along(walked(c.entry_ground), increments);
+            const Path exits = entry_exit_reference::points_along(walked(c.exit_ground), increments);
+            for (const Path *points : {&entries, &exits}) {
+                for (const XY &q : *points)
+                    ASSERT_NEAR(q.second, c.section->ground_elevation(q.first), 1e-9);
+            }
+            ASSERT_FALSE(verdicts.empty());
+            for (const TrialVerdict &v : verdicts) {
+                const int n = v.trial_number - 1;
+                const XY &en = entries[static_cast<std::size_t>(n / ((increments + 1) * (increments + 1)))];
+                const XY &ex = exits[static_cast<std::size_t>(n / (increments + 1) % (increments + 1))];
+                ASSERT_NEAR(std::hypot(en.first - v.xc, en.second - v.yc), v.radius, 1e-7) << "trial " << n + 1;
+                ASSERT_NEAR(std::hypot(ex.first - v.xc, ex.second - v.yc), v.radius, 1e-7) << "trial " << n + 1;
+            }
+            EXPECT_LE(dense.fs, best.fs * (1.0 + 1e-6));
+            EXPECT_LE(best.fs, dense.fs * 1.01) << best.fs / dense.fs << " dense minimum " << dense.fs << " at ("
+                                                << dense.xc << ", " << dense.yc << ") R " << dense.radius;
+        }
+    }
 }
 
 TEST(EntryExitXRangeForm, AnEntryRangeBeyondTheExitRangeFormsNoPair) {

@@ -213,6 +213,7 @@ TEST(EvaluateTrialOnce, RefusesAnExitOutsideTheExitRangeWithItsSentence) {
         std::pair<double, double> range;
         std::optional<TrialRefusal> expected;
         const char *reason;
+        bool on_ground = false; // the exit range as the search walks it: along the ground between its ends
     };
     const Case cases[] = {
         {std::nullopt, {41, 39}, std::nullopt, nullptr},
@@ -227,12 +228,28 @@ TEST(EvaluateTrialOnce, RefusesAnExitOutsideTheExitRangeWithItsSentence) {
          TrialRefusal::ExitOutsideExitRange,
          "exit outside exit range: the sliding mass comes out of the ground at (40, 10), off the exit range "
          "(30, 10) to (35, 10) (SLOPE/W: E998)"},
+        // Over the toe: the ground between the ends passes through the exit, the straight segment does not.
+        {RangeSegment{36, 12, 50, 10}, {0, 0}, std::nullopt, nullptr, true},
+        {RangeSegment{14, 20, 36, 12},
+         {0, 0},
+         TrialRefusal::ExitOutsideExitRange,
+         "exit outside exit range: the sliding mass comes out of the ground at (40, 10), off the exit range along "
+         "the ground from (14, 20) to (36, 12) (SLOPE/W: E998)",
+         true},
+        {RangeSegment{30, 15, 36, 12},
+         {0, 0},
+         TrialRefusal::ExitOutsideExitRange,
+         "exit outside exit range: the sliding mass comes out of the ground at (40, 10), off the exit range "
+         "(30, 15) to (36, 12) (SLOPE/W: E998)",
+         true},
     };
     for (const Case &k : cases) {
         clear_trial_errors();
         EntryExitSearchParams settings;
         settings.exit_range = k.range;
         settings.exit_segment = k.segment;
+        if (k.on_ground)
+            settings.exit_ground = range_on_ground(*k.segment, slope.ground_line());
         std::vector<TrialVerdict> verdicts;
         const TrialRecorder recorder{&verdicts, nullptr, nullptr, nullptr};
         evaluate_trial_once(slope, c.xc, c.yc, c.radius, 20, AnalyzeOptions(), {}, SlipSurfaceLimits(), &settings,

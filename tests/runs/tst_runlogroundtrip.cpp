@@ -209,6 +209,7 @@ private Q_SLOTS:
         QTest::newRow("search extended") << searchExtendedLine(1, 2) << false;
         QTest::newRow("block counts") << blockSearchCountsLine(10, 5, 4, blockWedgeAngles(120, 30)) << false;
         QTest::newRow("grid search first") << gridSearchFirstLine(1.2, 1, 2, 3) << false;
+        QTest::newRow("entry-exit points on the ground") << entryExitGroundLine(2.5, 0.0) << false;
     }
 
     void everyWarningWriterWritesAWarningLine() {
@@ -216,6 +217,27 @@ private Q_SLOTS:
         QFETCH(bool, warning);
         // The warning test sees the trimmed line the readers see.
         QCOMPARE(isWarningLine(text.trimmed()), warning);
+    }
+
+    // An entry-exit search's log: its label in the choice line, and the note that its points follow
+    // the ground, which the compact log lists among the notes and the summary among its lines.
+    void entryExitSearchLogReadsBack() {
+        ss::TrialResult trial = criticalTrial();
+        trial.gle_unsolved_below = 0;
+        trial.gle_unsolved_by_refusal = {};
+        QString log = criticalSurfaceStatusLines(trial, QStringLiteral("Entry-Exit Search"), trial.fs);
+        appendLogLine(log, searchTallyLine(tally(125, 100, {{ss::TrialRefusal::ExitOutsideExitRange, 25}})));
+        appendLogLine(log, labelledChoiceLine(gleChoiceLine(trial), QStringLiteral("Entry-Exit"), trial));
+        const QString ground = entryExitGroundLine(2.98, 1.64);
+        appendLogLine(log, ground);
+        appendLogLine(log, cutIntoSlicesLine(30, 30));
+
+        const CompactLog compact = compactLog({}, log, cardWarnings(log));
+        QVERIFY2(compact.notes.contains(ground), qPrintable(compact.notes.join(QLatin1Char('\n'))));
+        const StatusSummary summary = summarizeStatus(log);
+        QVERIFY(summary.alerts.isEmpty());
+        QVERIFY2(summary.lines.contains(ground), qPrintable(summary.lines.join(QLatin1Char('\n'))));
+        QVERIFY(cardWarnings(log).isEmpty());
     }
 
     void failedSearchReadsBack() {

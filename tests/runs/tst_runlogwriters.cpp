@@ -277,6 +277,34 @@ private Q_SLOTS:
         QVERIFY(shallowSurfaceLine(0.3, {sand, clay}).contains(QStringLiteral("(deepest slice 0.30 m)")));
     }
 
+    void entryExitGroundNamesTheRangesOffTheGround_data() {
+        QTest::addColumn<double>("left");
+        QTest::addColumn<double>("right");
+        QTest::addColumn<QString>("named"); // empty: no line
+        QTest::addColumn<QString>("farthest");
+        QTest::newRow("both ranges on the ground") << 0.0 << 0.0 << QString() << QString();
+        // Off by less than it writes as 0.01 m: no range is named.
+        QTest::newRow("both off by a hair") << 0.0049 << 0.004 << QString() << QString();
+        QTest::newRow("left range") << 2.504 << 0.0 << QStringLiteral("left range") << QStringLiteral("2.50");
+        QTest::newRow("right range") << 0.004 << 0.005 << QStringLiteral("right range") << QStringLiteral("0.01");
+        QTest::newRow("both ranges") << 1.3 << 2.996 << QStringLiteral("left and right ranges")
+                                     << QStringLiteral("3.00");
+    }
+    void entryExitGroundNamesTheRangesOffTheGround() {
+        QFETCH(double, left);
+        QFETCH(double, right);
+        QFETCH(QString, named);
+        QFETCH(QString, farthest);
+        const QString expected = named.isEmpty()
+                                     ? QString()
+                                     : QStringLiteral("The entry and exit points now follow the ground between the "
+                                                      "range ends, up to %1 m off the straight line between the ends "
+                                                      "of the %2; a result stored from points on that line may "
+                                                      "differ.")
+                                           .arg(farthest, named);
+        QCOMPARE(entryExitGroundLine(left, right), expected);
+    }
+
     void blockSearchLines() {
         BlockRefusalCounts none{};
         QCOMPARE(blockSearchStatusLines(false, 10, 12, false, none).section(QLatin1Char('\n'), 1),
