@@ -66,18 +66,36 @@ void GszImport::importGszFile(const QString &path) {
     }
 
     std::vector<GszProjectCase> cases;
+    std::vector<GszRefusedCase> refusedCases;
+    // The notes of the file: the model's, then those of the analyses that gave no case.
+    std::vector<std::string> fileNotes = model.notes;
     try {
-        cases = gszToProjectCases(model);
-        attachImportSource(cases, fileName.toUtf8().toStdString(), model.notes);
+        cases = gszToProjectCases(model, &refusedCases);
+        for (const GszRefusedCase &refused : refusedCases)
+            fileNotes.push_back(refused.note);
+        attachImportSource(cases, fileName.toUtf8().toStdString(), fileNotes);
     } catch (const std::exception &error) {
         warn(tr("The file was read, but could not be converted:\n%1").arg(QString::fromUtf8(error.what())));
         return;
     }
+    std::vector<std::string> refused = model.refusedAnalyses;
+    for (const GszRefusedCase &r : refusedCases)
+        refused.push_back(r.name);
+    // Every analysis the file holds: those read, of any kind, and the SLOPE/W ones refused before.
+    const std::size_t inFile = model.analyses.size() + model.refusedAnalyses.size();
 
-    const QStringList modelNotes = toQStrings(model.notes);
+    const QStringList modelNotes = toQStrings(fileNotes);
     if (cases.empty()) {
-        QString text = tr("No analysis of this file was imported. Analyses of other GeoStudio types (SEEP/W, "
-                          "SIGMA/W and so on) are not imported.");
+        // Say why there is nothing: SLOPE/W analyses refused, or only analyses of other kinds.
+        QString text = refused.empty()
+                           ? tr("No analysis of this file was imported. Analyses of other GeoStudio types (SEEP/W, "
+                                "SIGMA/W and so on) are not imported.")
+                           : tr("No analysis of this file was imported: its %1 SLOPE/W analysis/analyses could not "
+                                "be, for the reasons below.")
+                                 .arg(refused.size());
+        if (!refused.empty() && inFile > refused.size())
+            text += QLatin1Char(' ') + tr("Analyses of other GeoStudio types (SEEP/W, SIGMA/W and so on) are not "
+                                          "imported.");
         for (const QString &note : modelNotes)
             text += QStringLiteral("\n\n") + note;
         QMessageBox box(QMessageBox::Information, tr("Import GeoStudio"), text, QMessageBox::Ok, services_.window());
@@ -87,14 +105,7 @@ void GszImport::importGszFile(const QString &path) {
         return;
     }
 
-    const int caseCount = static_cast<int>(cases.size());
-    const int analysisCount = static_cast<int>(model.analyses.size());
-    const QString countText =
-        caseCount == analysisCount
-            ? QStringLiteral("%1 analysis/analyses").arg(caseCount)
-            : QStringLiteral("%1 of the %2 analyses in the file (the rest are not SLOPE/W analyses)")
-                  .arg(caseCount)
-                  .arg(analysisCount);
+    const QString countText = QString::fromStdString(gszImportCount(cases.size(), inFile, refused));
 
     // The file's notes first, then each case's own under its name.
     QStringList notes = modelNotes;

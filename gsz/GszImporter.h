@@ -3,6 +3,7 @@
 // terms, the reader of GeoStudio 2012 models and the opening of a .gsz file. Failures are
 // std::runtime_error with a sentence for the user; XML and archive refusals begin with "gsz: ".
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -182,6 +183,9 @@ struct GszAnalysis {
     int rightInc = -1;
     double minSlipSurfaceDepth = 0.1;
     bool hasMinSlipSurfaceDepth = false;
+    // The smallest sliding mass a search keeps, m3 per metre of the section (m2); 2018 / 2023 files.
+    double minSlipSurfaceVolume = 0;
+    bool hasMinSlipSurfaceVolume = false;
     bool rightToLeft = false;
     std::string tensionOption;
     double pctFilledWithWater = 0;
@@ -204,6 +208,8 @@ struct GszModel {
     std::vector<GszMaterial> materials;
     std::vector<GszAnalysis> analyses; // one per id, ascending
     std::vector<std::string> notes;    // sentences without a final full stop
+    // The names of the file's SLOPE/W analyses that are not in analyses, each refused in a note.
+    std::vector<std::string> refusedAnalyses;
 
     // The first material of that id in file order, or null.
     const GszMaterial *material(int id) const;
@@ -237,11 +243,58 @@ std::optional<int> gszWholeNumber(const std::string &text);
 std::string gszNotANumber(const std::string &what, const std::string &text);
 std::string gszNotAWholeNumber(const std::string &what, const std::string &text);
 
+// The fields of a material's StressStrain as the import takes them for its strength model (only
+// "MohrCoulomb" and "UndrainedPhiZero" are read as such; another model is imported as Mohr-Coulomb
+// with a note). A field the model uses and the import reads may carry no attribute but GeoStudio's
+// Missing mark; a limit-equilibrium quantity of the model (a strength, a unit weight, a pore-pressure
+// parameter, a suction angle) that holds a value and is not read refuses the material; the rest
+// (empty fields, other models' strengths, the finite-element moduli and ratios) is not read.
+struct GszStrengthFields {
+    std::string refusal;              // "<PhiB> 15 is ...", or empty
+    std::vector<std::string> notRead; // field names, in file order
+};
+GszStrengthFields gszStrengthFields(const std::string &slopeModel, const GszXmlNode &stressStrain);
+
 GszModel gszModelFromXml(const GszXmlNode &root);
 // The refusal of a file in Imperial units, by the 2012 reader and the conversion alike.
 extern const char *const kGszImperialRefusal;
-// Rewrites a GeoStudio 2018 (9.x) or 2023 (11.x) tree in the 2012 layout, appending its notes.
-GszXmlNode gszConvertToVersion8(const GszXmlNode &root, std::vector<std::string> &notes);
+
+// The notes of a conversion of a 2018 or 2023 tree, kept with the analysis (by its ID text) each
+// belongs to until the 2012 reader has read the converted tree: an analysis that reader leaves out
+// takes its notes with it, and the notes that sum up the analyses count only those imported.
+class GszConversionNotes {
+public:
+    void add(std::string note, const std::string &analysisId = std::string());
+    // What the conversion left out unread, for the one note that names it all.
+    void leftOut(std::vector<std::string> items, const std::string &analysisId = std::string());
+    void converted(const std::string &analysisId, bool reinforcementLines);
+    // A SLOPE/W analysis not converted, and the note that says why.
+    void refuse(const std::string &name, std::string note);
+
+    // The notes in order, without those of the analyses the reader left out (leftByReader(id) true):
+    // then the note on 2023 reinforcement and the one that names what was not read, where an
+    // imported analysis gives cause.
+    std::vector<std::string> notes(const std::function<bool(const std::string &)> &leftByReader) const;
+    const std::vector<std::string> &refused() const { return refused_; }
+
+private:
+    struct Note {
+        std::string analysisId;
+        std::string text;
+    };
+    struct Converted {
+        std::string analysisId;
+        bool reinforcementLines = false;
+    };
+    std::vector<Note> notes_;
+    // The file's own first, then each analysis's.
+    std::vector<std::pair<std::string, std::vector<std::string>>> leftOut_{{std::string(), {}}};
+    std::vector<Converted> converted_;
+    std::vector<std::string> refused_;
+};
+
+// Rewrites a GeoStudio 2018 (9.x) or 2023 (11.x) tree in the 2012 layout, keeping its notes.
+GszXmlNode gszConvertToVersion8(const GszXmlNode &root, GszConversionNotes &notes);
 
 // Opens a .gsz file (path in UTF-8) and reads its one top-level model XML.
 GszModel parseGszFile(const std::string &path);

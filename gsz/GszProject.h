@@ -21,9 +21,17 @@ struct GszProjectCase {
     std::vector<std::string> notes;
 };
 
+// An analysis that gives no case, and the note that says why.
+struct GszRefusedCase {
+    std::string name; // the analysis's name as the file gives it
+    std::string note;
+};
+
 // One case per analysis of kind "SLOPE/W" or empty, in the model's order. Throws nothing of its
-// own: whatever cannot be carried over becomes a note of its case.
-std::vector<GszProjectCase> gszToProjectCases(const GszModel &model);
+// own: whatever cannot be carried over becomes a note of its case, except a value that the case
+// could only hold as another (a load or a capacity beyond the largest number): that analysis gives
+// no case, and goes to refused when given.
+std::vector<GszProjectCase> gszToProjectCases(const GszModel &model, std::vector<GszRefusedCase> *refused = nullptr);
 
 // "%.17g" read the same in every locale; "0" when not finite.
 std::string jnum(double value);
@@ -35,6 +43,11 @@ std::string pointPair(const std::string &key, const GszPoint &point);
 std::string jsonString(const std::string &text);
 // The text with every byte that is not part of a valid UTF-8 sequence replaced by U+FFFD.
 std::string validUtf8(const std::string &text);
+
+// The count of an import for its status line: "3 analysis/analyses" when every analysis of the file
+// was imported, else "2 of the 4 analyses in the file (" followed by the refused SLOPE/W analyses by
+// name and how many are of other kinds, or "the rest are not SLOPE/W analyses" when none was refused.
+std::string gszImportCount(std::size_t imported, std::size_t inFile, const std::vector<std::string> &refused);
 
 // Adds the "import" object (file, analysis, notes, settings) to every case's project JSON.
 // Throws the JSON library's errors; the cases before a failing one stay rewritten.

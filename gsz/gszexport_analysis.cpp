@@ -299,7 +299,7 @@ void CaseWriter::write() {
              "slices", "may differ");
     const double area = jd(uiPrefs, "min_sliding_area");
     if (area > 0)
-        note("the minimum sliding area (" + num(area) + " m2) has no SLOPE/W counterpart; not written", "the search",
+        note("the minimum sliding area (" + num(area) + " m2) has no place in a 2012 file; not written", "the search",
              "may differ");
 
     std::string &a = out.analysis;
@@ -310,6 +310,8 @@ void CaseWriter::write() {
         line(a, 6, el("SlipDirection", "RightToLeft"));
     if (method != 1)
         line(a, 6, el("SlipSurfaceOption", "GridAndRadius"));
+    if (optimize)
+        line(a, 6, el("OptimizeCriticalLocation", "true"));
     line(a, 6, el("Lambda", "-1,-0.8,-0.6,-0.4,-0.2,,0.2,0.4,0.6,0.8,1"));
     line(a, 6, el("InitialStressSource", "None"));
     line(a, 6, el("DynamicStressSource", "Other"));

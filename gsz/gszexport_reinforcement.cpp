@@ -78,12 +78,21 @@ void CaseWriter::writeReinforcement() {
 
             const double bondLength = jd(r, "bond_length");
             const double length = bondLength > 0 ? bondLength : std::hypot(x2 - x1, y2 - y1);
+            // What is computed here from finite numbers may pass the largest number, and would be
+            // written as 0: the case is refused instead.
+            const auto computed = [&where](double value, const std::string &what) {
+                if (!std::isfinite(value))
+                    throw GszExportBadNumber(where + "'s " + what + " is beyond the largest number");
+                return value;
+            };
+            computed(length, "length");
             if (form == Form::Anchor)
                 a += attr("BondLength", num(length));
             else if (bondLength > 0)
                 a += attr("BondLength", num(bondLength));
 
-            const double product = jd(r, "tendon_area") * jd(r, "tendon_fy");
+            const double product = computed(jd(r, "tendon_area") * jd(r, "tendon_fy"),
+                                            "tensile capacity, \"tendon_area\" times \"tendon_fy\",");
             const double capacity = product > 0 ? product : jd(r, "tendon_capacity");
             const double bondStress = jd(r, "bond_stress");
             if (bondStress > 0) {
@@ -92,7 +101,9 @@ void CaseWriter::writeReinforcement() {
                     a += attr("BondDiameter", num(jd(r, "bond_diameter")));
             } else if (form == Form::Anchor && mode == "bond" && capacity > 0 && length > 0) {
                 // Ten times the capacity over the bond length on a 0.1 m bar, in whole 100 kPa.
-                const double friction = std::ceil(10 * capacity / (0.3141592653589793 * length) / 100) * 100;
+                const double friction =
+                    computed(std::ceil(10 * capacity / (0.3141592653589793 * length) / 100) * 100,
+                             "bond that keeps pullout from governing (ten times its capacity over its bond length)");
                 a += attr("BondSkinFriction", num(friction));
                 a += attr("BondDiameter", num(0.1));
                 note("Anchor has no bond limit in Tarvelo; written with bond diameter 0.1 m and bond skin friction " +

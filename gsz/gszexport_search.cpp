@@ -18,6 +18,13 @@ void needFinite(std::initializer_list<double> values, const char *what) {
             throw GszExportBadNumber(std::string(what) + ", as derived for the section, is not a finite number");
 }
 
+// A count the window derives for the case (a spin box's, never below 0): written as it is.
+void needCount(int value, const char *what) {
+    if (value < 0)
+        throw GszExportBadNumber(std::string(what) + ", as set for the case, are " + std::to_string(value) +
+                                 ", not a count");
+}
+
 // More than one array element or object member.
 bool holdsSeveral(const Json &v) {
     return (v.is_array() || v.is_object()) && v.size() > 1;
@@ -109,28 +116,41 @@ void CaseWriter::writeSearchWaterAndLoads() {
         line(entryExit, 10, corner("LeftSideRightPt", r[2], r[3]));
         line(entryExit, 10, corner("RightSideLeftPt", r[4], r[5]));
         line(entryExit, 10, corner("RightSideRightPt", r[6], r[7]));
-        line(entryExit, 10, el("RadiusInc", std::to_string(std::max(0, c.entryExitRadiusIncrements))));
+        // The parts each range and the radius are divided in, where the reader takes them back.
+        needCount(c.entryIncrements, "entry range's increments");
+        needCount(c.exitIncrements, "exit range's increments");
+        needCount(c.entryExitRadiusIncrements, "radius increments");
+        line(entryExit, 10, el("LeftInc", std::to_string(c.entryIncrements)));
+        line(entryExit, 10, el("RightInc", std::to_string(c.exitIncrements)));
+        line(entryExit, 10, el("RadiusInc", std::to_string(c.entryExitRadiusIncrements)));
         line(entryExit, 8, "</SlipEntryExit>");
-        if (c.entryIncrements != 4 || c.exitIncrements != 4)
-            note("the entry and exit increments (" + std::to_string(c.entryIncrements) + " and " +
-                     std::to_string(c.exitIncrements) +
-                     ") are not in a 2012 file; GeoStudio uses its own (4 and 4 in its dialog)",
-                 "the search", "may differ");
     }
 
-    // Optimisation.
-    if (search.contains("optimize") && jb(search.at("optimize"), "enabled", false))
-        note("Optimize is not written in phase one; GeoStudio reports the search's own critical surface", "the search",
-             "may differ");
+    // Optimisation: the Analysis element carries GeoStudio's own switch for it.
+    optimize = search.contains("optimize") && jb(search.at("optimize"), "enabled", false);
+    if (optimize)
+        note("the critical surface is optimised by GeoStudio's own optimisation, which may come to another surface "
+             "than this program's",
+             "the search", "may differ");
 
     // Slip limit.
     needFinite({c.sectionXMin, c.sectionXMax}, "x range of the section");
+    // A 2012 file always has limits: the section's x range stands for none, as the reader takes it.
     double left = c.sectionXMin;
     double right = c.sectionXMax;
-    if (jb(uiPrefs, "slip_limits_enabled", false) &&
-        jd(uiPrefs, "slip_limit_left") < jd(uiPrefs, "slip_limit_right", 30)) {
-        left = jd(uiPrefs, "slip_limit_left");
-        right = jd(uiPrefs, "slip_limit_right", 30);
+    if (jb(uiPrefs, "slip_limits_enabled", false)) {
+        const double typedLeft = jd(uiPrefs, "slip_limit_left");
+        const double typedRight = jd(uiPrefs, "slip_limit_right", 30);
+        if (typedLeft < typedRight) {
+            left = typedLeft;
+            right = typedRight;
+        } else {
+            // The searches pass over limits out of order, as over none.
+            note("the slip limits (x " + num(typedLeft) + " to " + num(typedRight) +
+                     ") are out of order and limit nothing here; written as the section's x range, which limits "
+                     "nothing",
+                 "the search", "none");
+        }
     }
     line(slipLimit, 8,
          "<SlipSurfaceLimit" + attr("XLeft", num(left)) + attr("YLeft", num(s.groundAt(left).value_or(s.yMax))) +

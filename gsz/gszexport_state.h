@@ -106,6 +106,7 @@ struct CaseWriter {
     std::string crack, grid, entryExit, radius, slipLimit, piezometric, pressureLines, seismic, reinforcement,
         materialUsesPiez;
     bool piezometricWritten = false;
+    bool optimize = false;
 
     CaseWriter(ExportState &state, const GszExportCase &exportCase, const Json &caseJson)
         : s(state), c(exportCase), j(caseJson) {}

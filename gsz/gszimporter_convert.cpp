@@ -21,17 +21,57 @@ std::string quoted(const std::string &s) {
 
 } // namespace
 
-void onlyChildren(const GszXmlNode &e, const Names &names, const std::string &subject) {
+bool holdsNothing(const GszXmlNode &e) {
+    if (!e.text.empty())
+        return false;
+    for (const auto &[name, value] : e.attrs) {
+        if (!(value.empty() || name == "Len" || (name == "Missing" && value == "true")))
+            return false;
+    }
+    return std::all_of(e.children.begin(), e.children.end(), holdsNothing);
+}
+
+namespace {
+
+// The subject followed by the element it is about, unless it names that element already; an
+// analysis's subject is the analysis itself.
+std::string at(const std::string &subject, const GszXmlNode &e) {
+    const std::string tag = "<" + e.name + ">";
+    if (e.name == "Analysis" ||
+        (subject.size() >= tag.size() && subject.compare(subject.size() - tag.size(), tag.size(), tag) == 0))
+        return subject;
+    return subject + " " + tag;
+}
+
+// A probabilistic analysis samples its soils' values around their means; the factor of safety it
+// reports, and the one this program computes, is that of the means, so its sampling bears on none.
+const Names kSampling = {"SampleSettings"};
+
+} // namespace
+
+void onlyChildren(const GszXmlNode &e, const Names &names, const std::string &subject, LeftOut *leftOut,
+                  const char *place) {
     for (const GszXmlNode &c : e.children) {
-        if (!listed(names, c.name))
-            throw GszUnseen(subject + " has <" + c.name + ">");
+        if (listed(names, c.name))
+            continue;
+        if (leftOut && (holdsNothing(c) || listed(kSampling, c.name))) {
+            leftOut->add(std::string(place) + " <" + c.name + ">");
+            continue;
+        }
+        throw GszUnseen(at(subject, e) + " has <" + c.name + ">");
     }
 }
 
-void onlyAttrs(const GszXmlNode &e, const Names &names, const std::string &subject) {
+void onlyAttrs(const GszXmlNode &e, const Names &names, const std::string &subject, LeftOut *leftOut,
+               const char *place) {
     for (const auto &a : e.attrs) {
-        if (!listed(names, a.first))
-            throw GszUnseen(subject + " has the attribute " + a.first + "=" + quoted(a.second));
+        if (listed(names, a.first))
+            continue;
+        if (leftOut && a.second.empty()) {
+            leftOut->add(std::string(place) + " <" + e.name + " " + a.first + ">");
+            continue;
+        }
+        throw GszUnseen(at(subject, e) + " has the attribute " + a.first + "=" + quoted(a.second));
     }
 }
 
@@ -53,11 +93,11 @@ const GszXmlNode &need(const GszXmlNode &e, const std::string &name, const std::
     return *c;
 }
 
-void checkedRefs(const GszXmlNode &dataPoints, const std::string &subject) {
-    onlyAttrs(dataPoints, {"Len"}, subject);
-    onlyChildren(dataPoints, {"DataPoint"}, subject);
+void checkedRefs(const GszXmlNode &dataPoints, const std::string &subject, LeftOut *leftOut) {
+    onlyAttrs(dataPoints, {"Len"}, subject, leftOut);
+    onlyChildren(dataPoints, {"DataPoint"}, subject, leftOut);
     for (const GszXmlNode &p : dataPoints.children) {
-        if (!p.attrs.empty() || !p.children.empty())
+        if (p.name == "DataPoint" && (!p.attrs.empty() || !p.children.empty()))
             throw GszUnseen(subject + " has a <DataPoint> that is not a point number");
     }
 }
@@ -161,11 +201,6 @@ bool isIdentity(const std::string &text) {
 
 const Names kStrengthModels = {"MohrCoulomb",   "UndrainedPhiZero",    "Bedrock", "HighStrength",
                                "ShearNormalFn", "AnisotropicStrength", "Bilinear"};
-// The stress-strain fields of those strength models; the other fields a material carries belong to
-// the finite-element analyses (SIGMA/W's soil models, SEEP/W's water content, QUAKE/W's damping).
-const Names kStrengthFields = {"UnitWeight",   "CohesionPrime", "PhiPrime",       "Cohesion",
-                               "BilinearPhi1", "BilinearPhi2",  "BilinearNormal", "CHorz",
-                               "CVert",        "PhiHorz",       "PhiVert",        "StrengthFnNum"};
 
 // A material that no limit-equilibrium analysis can use: why, and whether its model is one never seen.
 struct Unusable {
@@ -194,8 +229,12 @@ bool convertMaterial(const GszXmlNode &m, GszXmlNode &copy, Unusable &unusable, 
         return false;
     }
     const GszXmlNode *ss = m.child("StressStrain");
-    if (ss)
-        leftOut.children(*ss, kStrengthFields, "material");
+    // The 2012 reader reads the fields of the strength model, and refuses the material for one it
+    // uses and does not read; the rest is named here.
+    if (ss) {
+        for (const std::string &field : gszStrengthFields(modelText, *ss).notRead)
+            leftOut.add("material <" + field + ">");
+    }
     copy = m;
     // An empty stress-strain block of a bedrock says nothing the 2012 reader could use.
     if (modelText == "Bedrock" && ss && std::all_of(ss->children.begin(), ss->children.end(), [](const GszXmlNode &c) {
@@ -266,7 +305,61 @@ const char *const kGszImperialRefusal =
     "This file is in Imperial units (ft, lbf); this program reads SI files only. Save "
     "the file in SI units in GeoStudio and import that.";
 
-GszXmlNode gszConvertToVersion8(const GszXmlNode &root, std::vector<std::string> &notes) {
+void GszConversionNotes::add(std::string note, const std::string &analysisId) {
+    notes_.push_back({analysisId, std::move(note)});
+}
+
+void GszConversionNotes::leftOut(std::vector<std::string> items, const std::string &analysisId) {
+    if (analysisId.empty()) {
+        auto &file = leftOut_.front().second;
+        file.insert(file.end(), items.begin(), items.end());
+    } else {
+        leftOut_.emplace_back(analysisId, std::move(items));
+    }
+}
+
+void GszConversionNotes::converted(const std::string &analysisId, bool reinforcementLines) {
+    converted_.push_back({analysisId, reinforcementLines});
+}
+
+void GszConversionNotes::refuse(const std::string &name, std::string note) {
+    refused_.push_back(name);
+    add(std::move(note));
+}
+
+std::vector<std::string> GszConversionNotes::notes(const std::function<bool(const std::string &)> &leftByReader) const {
+    std::vector<std::string> out;
+    for (const Note &n : notes_)
+        if (n.analysisId.empty() || !leftByReader(n.analysisId))
+            out.push_back(n.text);
+    bool imported = false, reinforced = false;
+    for (const Converted &c : converted_) {
+        if (leftByReader(c.analysisId))
+            continue;
+        imported = true;
+        reinforced = reinforced || c.reinforcementLines;
+    }
+    if (reinforced)
+        out.push_back("reinforcement is imported as SLOPE/W 2023 wrote it: 2023 turned Dowel into Pile and Fabric "
+                      "into Geosynthetic, and keeps no interface factor and no load distribution, so neither is "
+                      "imported");
+    // Named only beside an analysis it could have borne on.
+    if (imported) {
+        gszconvert::LeftOut all;
+        for (const auto &[analysisId, items] : leftOut_) {
+            if (!analysisId.empty() && leftByReader(analysisId))
+                continue;
+            for (const std::string &item : items)
+                all.add(item);
+        }
+        const std::string note = all.note();
+        if (!note.empty())
+            out.push_back(note);
+    }
+    return out;
+}
+
+GszXmlNode gszConvertToVersion8(const GszXmlNode &root, GszConversionNotes &notes) {
     const std::string version = root.attr("Version", "");
     // Only the family's name: the version was read whole before the conversion was chosen.
     const std::string family = gszNumber(version).value_or(0) < 10 ? "2018" : "2023";
@@ -307,8 +400,8 @@ GszXmlNode gszConvertToVersion8(const GszXmlNode &root, std::vector<std::string>
             throw GszUnseen("the file has 0 geometries (one is all that has been seen)");
         // The analyses drawn on the first geometry are read; those of the others are refused one by one.
         if (all.size() > 1)
-            notes.push_back("the file has " + std::to_string(all.size()) +
-                            " geometries; only the first is read, with the analyses drawn on it");
+            notes.add("the file has " + std::to_string(all.size()) +
+                      " geometries; only the first is read, with the analyses drawn on it");
         const GszXmlNode &geometry = *all.front();
         leftOut.children(geometry, {"Dimension", "Points", "Transformation", "Regions"}, "");
         leftOut.attributes(geometry, {});
@@ -405,7 +498,6 @@ GszXmlNode gszConvertToVersion8(const GszXmlNode &root, std::vector<std::string>
     GszXmlNode analyses = node("Analyses", "");
     GszXmlNode newContexts = node("Contexts", "");
     GszXmlNode slopeItems = node("SlopeItems", "");
-    bool reinforcementNote = false;
     if (const GszXmlNode *list = root.child("Analyses")) {
         for (const GszXmlNode *a : list->all("Analysis")) {
             const std::string id = a->childText("ID", "");
@@ -413,11 +505,13 @@ GszXmlNode gszConvertToVersion8(const GszXmlNode &root, std::vector<std::string>
                 analyses.children.push_back(*a);
                 continue;
             }
-            const std::string subject = "analysis \"" + a->childText("Name", "") + "\"";
+            const std::string name = a->childText("Name", "");
+            const std::string subject = "analysis \"" + name + "\"";
+            LeftOut analysisLeftOut;
             try {
                 for (const Index *index : {&dynamic, &stress}) {
                     if (const GszXmlNode *item = lookup(*index, id))
-                        onlyChildren(*item, {"AnalysisID"}, subject);
+                        onlyChildren(*item, {"AnalysisID"}, subject, &analysisLeftOut);
                 }
                 const GszXmlNode *item = lookup(stability, id);
                 if (!item)
@@ -425,25 +519,39 @@ GszXmlNode gszConvertToVersion8(const GszXmlNode &root, std::vector<std::string>
                 const GszXmlNode *context = lookup(contexts, id);
                 if (!context)
                     throw GszUnseen(subject + " has no <Context>");
-                onlyChildren(*context, {"AnalysisID", "IsDefined", "GeometryUsesMaterials"}, subject);
+                onlyChildren(*context, {"AnalysisID", "IsDefined", "GeometryUsesMaterials"}, subject, &analysisLeftOut);
                 GszXmlNode newContext = node("Context", "");
                 newContext.children.push_back(node("AnalysisID", id));
                 GszXmlNode uses = node("RegionUsesMaterials", "");
                 std::map<std::string, std::string> assigned;
                 const GszXmlNode *own = context->child("GeometryUsesMaterials");
                 if (own) {
-                    onlyChildren(*own, {"GeometryUsesMaterial"}, subject);
-                    for (const GszXmlNode &u : own->children) {
-                        onlyAttrs(u, {"ID", "Entry"}, subject);
-                        const std::string rid = u.attr("ID", "");
+                    onlyAttrs(*own, {"Len"}, subject, &analysisLeftOut);
+                    onlyChildren(*own, {"GeometryUsesMaterial"}, subject, &analysisLeftOut);
+                    for (const GszXmlNode *u : own->all("GeometryUsesMaterial")) {
+                        onlyAttrs(*u, {"ID", "Entry"}, subject, &analysisLeftOut);
+                        const std::string rid = u->attr("ID", "");
                         if (rid.rfind("Regions-", 0) != 0)
                             throw GszUnseen(subject + " assigns a material to \"" + rid + "\", not to a region");
                         GszXmlNode r = node("RegionUsesMaterial", "");
                         r.attrs["ID"] = rid.substr(8);
-                        r.attrs["UsesID"] = u.attr("Entry", "");
+                        r.attrs["UsesID"] = u->attr("Entry", "");
                         uses.children.push_back(std::move(r));
-                        assigned[rid] = u.attr("Entry", "");
+                        assigned[rid] = u->attr("Entry", "");
                     }
+                } else if (hasDefaults) {
+                    // An analysis that gives its regions no materials of its own takes the geometry's
+                    // default ones; in a form not read, they cannot be told.
+                    if (!defaultsRead)
+                        throw GszUnseen(subject + " has a <Context> with no <GeometryUsesMaterials> beside the file's "
+                                                  "<GeometryDefaultContexts>");
+                    for (const auto &[rid, entry] : defaults) {
+                        GszXmlNode r = node("RegionUsesMaterial", "");
+                        r.attrs["ID"] = rid.substr(8);
+                        r.attrs["UsesID"] = entry;
+                        uses.children.push_back(std::move(r));
+                    }
+                    assigned = defaults;
                 }
                 newContext.children.push_back(std::move(uses));
                 for (const auto &pair : assigned) {
@@ -458,58 +566,46 @@ GszXmlNode gszConvertToVersion8(const GszXmlNode &root, std::vector<std::string>
                         throw GszUnseen(why);
                     throw GszNotCarried(why);
                 }
-                bool differ = false;
-                if (hasDefaults) {
-                    if (!own)
-                        throw GszUnseen(subject + " has a <Context> with no <GeometryUsesMaterials> beside the file's "
-                                                  "<GeometryDefaultContexts>");
-                    differ = defaultsRead && assigned != defaults;
-                }
+                const bool differ = hasDefaults && defaultsRead && assigned != defaults;
                 const GszXmlNode *waterEntry = nullptr;
                 if (const GszXmlNode *w = lookup(water, id)) {
-                    onlyChildren(*w, {"AnalysisID", "Entry"}, subject);
+                    onlyChildren(*w, {"AnalysisID", "Entry"}, subject, &analysisLeftOut);
                     waterEntry = w->child("Entry");
                 }
                 bool reinforcementFlag = false, radiusFlag = false;
                 GszXmlNode newAnalysis, newSlopeItem;
                 std::vector<std::string> analysisNotes;
-                LeftOut analysisLeftOut;
                 convertAnalysis(*a, *item, waterEntry, library, reinforcementFlag, radiusFlag, newAnalysis,
                                 newSlopeItem, analysisNotes, analysisLeftOut);
-                leftOut.merge(analysisLeftOut);
-                reinforcementNote = reinforcementNote || reinforcementFlag;
                 if (differ)
-                    notes.push_back(subject +
-                                    ": its region materials differ from the geometry's default ones in "
-                                    "<GeometryDefaultContexts>; the analysis's own, from its <Context>, are used");
+                    notes.add(subject + ": its region materials differ from the geometry's default ones in "
+                                        "<GeometryDefaultContexts>; the analysis's own, from its <Context>, are used",
+                              id);
                 if (radiusFlag)
-                    notes.push_back(subject +
-                                    ": the entry-and-exit search's radius increments are read from <Radius NumInc>, "
-                                    "the one count a 2018 / 2023 file keeps (2012 keeps <RadiusInc> too; every 2012 "
-                                    "file seen has the two equal)");
-                notes.insert(notes.end(), analysisNotes.begin(), analysisNotes.end());
+                    notes.add(subject +
+                                  ": the entry-and-exit search's radius increments are read from <Radius NumInc>, "
+                                  "the one count a 2018 / 2023 file keeps (2012 keeps <RadiusInc> too; every 2012 "
+                                  "file seen has the two equal)",
+                              id);
+                for (std::string &n : analysisNotes)
+                    notes.add(std::move(n), id);
+                notes.leftOut(analysisLeftOut.items(), id);
+                notes.converted(id, reinforcementFlag);
                 analyses.children.push_back(std::move(newAnalysis));
                 newContexts.children.push_back(std::move(newContext));
                 slopeItems.children.push_back(std::move(newSlopeItem));
             } catch (const GszNotCarried &known) {
-                notes.push_back(subject + " is NOT imported: " + known.what());
+                notes.refuse(name, subject + " is NOT imported: " + known.what());
             } catch (const GszUnseen &unseen) {
-                notes.push_back(subject + " is NOT imported: " + unseen.what() +
-                                ", which this program has not seen in a 2018 / 2023 file and does not guess at");
+                notes.refuse(name, subject + " is NOT imported: " + unseen.what() +
+                                       ", which this program has not seen in a 2018 / 2023 file and does not guess at");
             }
         }
     }
     out.children.push_back(std::move(analyses));
     out.children.push_back(std::move(newContexts));
     out.children.push_back(std::move(slopeItems));
-    if (reinforcementNote)
-        notes.push_back("reinforcement is imported as SLOPE/W 2023 wrote it: 2023 turned Dowel into Pile and Fabric "
-                        "into Geosynthetic, and keeps no interface factor and no load distribution, so neither is "
-                        "imported");
-    // Named only beside an analysis it could have borne on.
-    const std::string leftOutNote = leftOut.note();
-    if (!leftOutNote.empty() && !out.children.back().children.empty())
-        notes.push_back(leftOutNote);
+    notes.leftOut(leftOut.items());
     return out;
 }
 

@@ -27,15 +27,27 @@ namespace gszconvert {
 using Names = std::vector<std::string>;
 using Library = std::map<std::string, const GszXmlNode *>;
 
-void onlyChildren(const GszXmlNode &e, const Names &names, const std::string &subject);
-void onlyAttrs(const GszXmlNode &e, const Names &names, const std::string &subject);
+// What the conversion leaves out because it cannot change a limit-equilibrium factor of safety,
+// each named once in file order ("<MeshDefaultEdgeLength>", "region <Mesh>"), for the one note.
+class LeftOut;
+
+// True when the element holds no value: no text, every attribute empty (or GeoStudio's own
+// Missing="true", or a Len count of children that hold none), and every child holding none.
+bool holdsNothing(const GszXmlNode &e);
+
+// The strict reading. A refusal names the element it met, after the subject unless the subject
+// names it already. Given a LeftOut, a child or attribute that is not listed but holds no value
+// (GeoStudio writes such placeholders of what an analysis does not use) is named there, under
+// place, instead of refused; so are a probabilistic analysis's sampling settings.
+void onlyChildren(const GszXmlNode &e, const Names &names, const std::string &subject, LeftOut *leftOut = nullptr,
+                  const char *place = "analysis");
+void onlyAttrs(const GszXmlNode &e, const Names &names, const std::string &subject, LeftOut *leftOut = nullptr,
+               const char *place = "analysis");
 void onlyAttr(const GszXmlNode &e, const std::string &attr, const Names &values, const std::string &subject);
 void onlyText(const GszXmlNode &e, const Names &texts, const std::string &subject);
 const GszXmlNode &need(const GszXmlNode &e, const std::string &name, const std::string &subject);
-void checkedRefs(const GszXmlNode &dataPoints, const std::string &subject);
+void checkedRefs(const GszXmlNode &dataPoints, const std::string &subject, LeftOut *leftOut = nullptr);
 
-// What the conversion leaves out because it cannot change a limit-equilibrium factor of safety,
-// each named once in file order ("<MeshDefaultEdgeLength>", "region <Mesh>"), for the one note.
 class LeftOut {
 public:
     void add(const std::string &what);
@@ -44,6 +56,7 @@ public:
     // Every attribute of e whose name is not in `read`, as "<" + e.name + " " + attribute + ">".
     void attributes(const GszXmlNode &e, const Names &read);
     void merge(const LeftOut &other);
+    const std::vector<std::string> &items() const { return items_; }
     // The one note, or empty when nothing was left out.
     std::string note() const;
 
@@ -57,7 +70,8 @@ void convertAnalysis(const GszXmlNode &analysis, const GszXmlNode &stabilityItem
                      const Library &library, bool &reinforcementFlag, bool &radiusFlag, GszXmlNode &newAnalysis,
                      GszXmlNode &newSlopeItem, std::vector<std::string> &notes, LeftOut &leftOut);
 void convertEntryItems(const GszXmlNode &entry, const std::string &subject, const Library &library,
-                       GszXmlNode &newEntry, bool &reinforcementFlag, std::vector<std::string> &notes);
+                       GszXmlNode &newEntry, bool &reinforcementFlag, std::vector<std::string> &notes,
+                       LeftOut &leftOut);
 
 } // namespace gszconvert
 } // namespace tarvelo

@@ -8,10 +8,12 @@
 #include "engine/coordinate_limit.h"
 #include "engine/format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <map>
 #include <optional>
+#include <set>
 #include <stdexcept>
 
 namespace tarvelo {
@@ -87,6 +89,127 @@ std::string gszNotAWholeNumber(const std::string &what, const std::string &text)
     return what + " is " + quoted(shown(text)) + ", not a whole number";
 }
 
+namespace {
+
+// The words of a field's name as GeoStudio writes it ("UnitWeightAboveWT": Unit, Weight, Above, WT;
+// "PhiB": Phi, B).
+std::vector<std::string> camelWords(const std::string &name) {
+    const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+    const auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
+    std::vector<std::string> words;
+    std::string word;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        if (!upper(c) && !lower(c) && !isDigit(c)) {
+            if (!word.empty())
+                words.push_back(word);
+            word.clear();
+            continue;
+        }
+        if (upper(c) && !word.empty() && (!upper(word.back()) || (i + 1 < name.size() && lower(name[i + 1])))) {
+            words.push_back(word);
+            word.clear();
+        }
+        word += c;
+    }
+    if (!word.empty())
+        words.push_back(word);
+    return words;
+}
+
+// The limit-equilibrium quantity a field's name says it holds (a suction angle, a pore-pressure
+// parameter, a unit weight, a strength), or null for the rest: the finite-element moduli, ratios
+// and settings.
+const char *quantityOf(const std::string &name) {
+    const std::vector<std::string> words = camelWords(name);
+    const auto has = [&words](const char *w) { return std::find(words.begin(), words.end(), w) != words.end(); };
+    if (has("Suction") || has("Phib") || (has("Phi") && has("B")))
+        return "a suction angle";
+    if (has("Ru") || has("Bbar") || (has("B") && has("Bar")) || has("Pore") || has("PWP") || has("Pwp"))
+        return "a pore-pressure parameter";
+    if (has("Weight") || has("Wt"))
+        return "a unit weight";
+    if (has("Cohesion") || has("Phi") || has("Strength") || has("Tensile") || has("Friction") || has("Su"))
+        return "a strength";
+    return nullptr;
+}
+
+// The strengths of the other models that GeoStudio keeps beside a material's own and its own
+// model does not use (with no angle of friction, an undrained soil uses no PhiPrime either).
+bool isOtherStrength(const std::string &name) {
+    static const char *const kOthers[] = {"Cohesion",
+                                          "CohesionPrime",
+                                          "PhiPrime",
+                                          "BilinearPhi1",
+                                          "BilinearPhi2",
+                                          "BilinearNormal",
+                                          "CHorz",
+                                          "CVert",
+                                          "PhiHorz",
+                                          "PhiVert",
+                                          "StrengthFnNum",
+                                          "IntactRockParam",
+                                          "GeologicalStrengthIndex",
+                                          "DisturbanceFactor"};
+    return std::find(std::begin(kOthers), std::end(kOthers), name) != std::end(kOthers);
+}
+
+} // namespace
+
+GszStrengthFields gszStrengthFields(const std::string &slopeModel, const GszXmlNode &stressStrain) {
+    GszStrengthFields out;
+    const bool undrained = slopeModel == "UndrainedPhiZero";
+    if (!undrained && slopeModel != "MohrCoulomb") {
+        // Another model is imported as Mohr-Coulomb with a note of its own that it is not reproduced;
+        // its strengths are named there.
+        for (const GszXmlNode &c : stressStrain.children)
+            if (c.name != "UnitWeight" && !quantityOf(c.name) && !isOtherStrength(c.name))
+                out.notRead.push_back(c.name);
+        return out;
+    }
+    const auto valued = [](const GszXmlNode *c) {
+        return c && !c->text.empty() && !(c->attr("Missing", "") == "true");
+    };
+    // The fields read, as the reader takes them: an undrained soil's Cohesion, or its CohesionPrime
+    // where it gives no Cohesion.
+    std::vector<std::string> read = {"UnitWeight"};
+    if (undrained)
+        read.push_back(valued(stressStrain.child("Cohesion")) ? "Cohesion" : "CohesionPrime");
+    else
+        read.insert(read.end(), {"CohesionPrime", "PhiPrime"});
+    for (const GszXmlNode &c : stressStrain.children) {
+        if (std::find(read.begin(), read.end(), c.name) != read.end()) {
+            for (const auto &[attr, value] : c.attrs) {
+                if (!(attr == "Missing" && value == "true") && !value.empty() && out.refusal.empty())
+                    out.refusal = "<" + c.name + "> has the attribute " + attr + "=" + quoted(shown(value)) +
+                                  ", which this program does not read";
+            }
+            if (!c.children.empty() && out.refusal.empty())
+                out.refusal =
+                    "<" + c.name + "> holds <" + c.children.front().name + ">, which this program does not read";
+            continue;
+        }
+        out.notRead.push_back(c.name);
+        if (!valued(&c) || isOtherStrength(c.name) || !out.refusal.empty())
+            continue;
+        const char *quantity = quantityOf(c.name);
+        if (!quantity)
+            continue;
+        const std::string kind = quantity;
+        // A suction angle or a pore-pressure parameter of 0 adds nothing; an undrained soil uses none.
+        const bool neutral = kind == "a suction angle" || kind == "a pore-pressure parameter";
+        if (neutral && (undrained || gszNumber(c.text) == 0.0))
+            continue;
+        const std::vector<std::string> words = camelWords(c.name);
+        if (undrained && kind == "a strength" && std::find(words.begin(), words.end(), "Phi") != words.end())
+            continue;
+        out.refusal = "<" + c.name + "> " + shown(c.text) + " is " + kind + " of its " + slopeModel +
+                      " strength, which this program does not read";
+        out.notRead.pop_back();
+    }
+    return out;
+}
+
 const GszMaterial *GszModel::material(int id) const {
     for (const GszMaterial &m : materials)
         if (m.id == id)
@@ -126,6 +249,14 @@ int whole(const GszXmlNode &e, const char *key, int absent, const std::string &w
     throw BadNumber{gszNotAWholeNumber(where + " " + key, it->second)};
 }
 
+// A count of increments or divisions: a whole number of 0 or more.
+int count(const GszXmlNode &e, const char *key, int absent, const std::string &where) {
+    const int value = whole(e, key, absent, where);
+    if (value < 0 && !trim(e.attr(key, "")).empty())
+        throw BadNumber{where + " " + key + " is " + quoted(shown(e.attr(key, ""))) + ", not a count"};
+    return value;
+}
+
 // A missing value in GeoStudio's own words, <UnitWeight Missing="true"/>.
 bool missing(const GszXmlNode *c) {
     return c && c->text.empty() && c->attr("Missing", "") == "true";
@@ -157,6 +288,16 @@ int wholeText(const GszXmlNode &parent, const char *name, int absent, const std:
     if (const std::optional<int> value = gszWholeNumber(c->text))
         return *value;
     throw BadNumber{gszNotAWholeNumber(childPlace(where, name), c->text)};
+}
+
+int countText(const GszXmlNode &parent, const char *name, int absent, const std::string &where) {
+    const GszXmlNode *c = given(parent, name);
+    if (!c || c->text.empty())
+        return absent;
+    const int value = wholeText(parent, name, absent, where);
+    if (value < 0)
+        throw BadNumber{childPlace(where, name) + " is " + quoted(shown(c->text)) + ", not a count"};
+    return value;
 }
 
 bool hasAttr(const GszXmlNode &n, const char *key) {
@@ -236,14 +377,14 @@ void readBlockGrid(const GszXmlNode &g, GszBlockGrid &grid, const std::string &w
     grid.pointUL = whole(g, "PointUL", 0, where);
     grid.pointLL = whole(g, "PointLL", 0, where);
     grid.pointLR = whole(g, "PointLR", 0, where);
-    grid.numXInc = whole(g, "NumXInc", 0, where);
-    grid.numYInc = whole(g, "NumYInc", 0, where);
+    grid.numXInc = count(g, "NumXInc", 0, where);
+    grid.numYInc = count(g, "NumYInc", 0, where);
     grid.hasAngle1 = hasAttr(g, "Angle1");
     grid.hasAngle2 = hasAttr(g, "Angle2");
     grid.hasNumAngleDiv = hasAttr(g, "NumAngleDiv");
     grid.angle1 = number(g, "Angle1", grid.angle1, where);
     grid.angle2 = number(g, "Angle2", grid.angle2, where);
-    grid.numAngleDiv = whole(g, "NumAngleDiv", grid.numAngleDiv, where);
+    grid.numAngleDiv = count(g, "NumAngleDiv", grid.numAngleDiv, where);
 }
 
 GszReinforcement readReinforcement(const GszXmlNode &r) {
@@ -259,11 +400,17 @@ GszReinforcement readReinforcement(const GszXmlNode &r) {
     out.bondLength = number(r, "BondLength", 0, where);
     out.reinfCapacity = number(r, "ReinfCapacity", 0, where);
     out.shearCapacity = number(r, "ShearCapacity", 0, where);
+    // A spacing divides the capacity, a reduction factor the shear capacity: each must lie above 0
+    // where it is used. GeoStudio applies neither to a geosynthetic, and a factor of no shear
+    // capacity divides nothing.
     out.spacing = number(r, "Spacing", 1, where);
-    if (out.spacing <= 0)
-        out.spacing = 1;
+    if (!(out.spacing > 0) && out.type != "Fabric")
+        throw BadNumber{where + " Spacing is " + quoted(shown(r.attr("Spacing", ""))) + ", not a spacing above 0"};
     out.interfaceFactor = number(r, "InterfaceFactor", 1, where);
     out.shearFofS = number(r, "ShearFofS", 1, where);
+    if (!(out.shearFofS > 0) && out.shearCapacity != 0 && out.type != "Fabric")
+        throw BadNumber{where + " ShearFofS is " + quoted(shown(r.attr("ShearFofS", ""))) +
+                        ", not a reduction factor above 0"};
     if (hasAttr(r, "FofSDependent")) {
         out.hasFofSDependent = true;
         out.fofSDependent = trim(r.attr("FofSDependent", "")) == "true";
@@ -345,8 +492,8 @@ void readSlopeItem(const GszXmlNode &item, std::map<int, GszAnalysis> &analyses,
             a.gridUL = whole(*e, "PointUL", 0, "SlipSurfaceGrid");
             a.gridLL = whole(*e, "PointLL", 0, "SlipSurfaceGrid");
             a.gridLR = whole(*e, "PointLR", 0, "SlipSurfaceGrid");
-            a.gridNumXInc = whole(*e, "NumXInc", 0, "SlipSurfaceGrid");
-            a.gridNumYInc = whole(*e, "NumYInc", 0, "SlipSurfaceGrid");
+            a.gridNumXInc = count(*e, "NumXInc", 0, "SlipSurfaceGrid");
+            a.gridNumYInc = count(*e, "NumYInc", 0, "SlipSurfaceGrid");
         }
         if (const GszXmlNode *e = entry->child("SlipSurfaceBlock")) {
             if (const GszXmlNode *g = e->child("LeftGrid"))
@@ -360,7 +507,7 @@ void readSlopeItem(const GszXmlNode &item, std::map<int, GszAnalysis> &analyses,
             a.radiusUR = whole(*e, "PointUR", 0, "SlipSurfaceRadius");
             a.radiusLL = whole(*e, "PointLL", 0, "SlipSurfaceRadius");
             a.radiusLR = whole(*e, "PointLR", 0, "SlipSurfaceRadius");
-            a.radiusNumInc = whole(*e, "NumInc", 0, "SlipSurfaceRadius");
+            a.radiusNumInc = count(*e, "NumInc", 0, "SlipSurfaceRadius");
         }
         if (const GszXmlNode *e = entry->child("SlipEntryExit")) {
             struct Corner {
@@ -383,21 +530,18 @@ void readSlopeItem(const GszXmlNode &item, std::map<int, GszAnalysis> &analyses,
                 ++read;
             }
             a.hasEntryExit = read == 4;
-            a.radiusInc = wholeText(*e, "RadiusInc", 0, "SlipEntryExit");
-            a.leftInc = wholeText(*e, "LeftInc", a.leftInc, "SlipEntryExit");
-            a.rightInc = wholeText(*e, "RightInc", a.rightInc, "SlipEntryExit");
+            a.radiusInc = countText(*e, "RadiusInc", 0, "SlipEntryExit");
+            a.leftInc = countText(*e, "LeftInc", a.leftInc, "SlipEntryExit");
+            a.rightInc = countText(*e, "RightInc", a.rightInc, "SlipEntryExit");
         }
+        // GeoStudio leaves out a limit's coordinate that is 0, as it does a point's: the element gives
+        // both limits, and what it leaves out is 0.
         if (const GszXmlNode *e = entry->child("SlipSurfaceLimit")) {
-            if (hasAttr(*e, "XLeft")) {
-                a.hasLimitLeft = true;
-                a.limitXLeft = number(*e, "XLeft", 0, "SlipSurfaceLimit");
-                a.limitYLeft = number(*e, "YLeft", 0, "SlipSurfaceLimit");
-            }
-            if (hasAttr(*e, "XRight")) {
-                a.hasLimitRight = true;
-                a.limitXRight = number(*e, "XRight", 0, "SlipSurfaceLimit");
-                a.limitYRight = number(*e, "YRight", 0, "SlipSurfaceLimit");
-            }
+            a.hasLimitLeft = a.hasLimitRight = true;
+            a.limitXLeft = number(*e, "XLeft", 0, "SlipSurfaceLimit");
+            a.limitYLeft = number(*e, "YLeft", 0, "SlipSurfaceLimit");
+            a.limitXRight = number(*e, "XRight", 0, "SlipSurfaceLimit");
+            a.limitYRight = number(*e, "YRight", 0, "SlipSurfaceLimit");
         }
 
         const std::string &option = a.slipSurfaceOption;
@@ -470,8 +614,10 @@ void readMaterial(const GszXmlNode &m, GszModel &model, Reading &reading) {
         try {
             mat.unitWeight = numberText(*strength, "UnitWeight", 0, "");
             if (mat.slopeModel == "UndrainedPhiZero") {
+                // An undrained soil's Cohesion, or its CohesionPrime where its Cohesion holds no value.
+                const GszXmlNode *undrained = given(*strength, "Cohesion");
                 mat.cohesion =
-                    numberText(*strength, given(*strength, "Cohesion") ? "Cohesion" : "CohesionPrime", 0, "");
+                    numberText(*strength, undrained && !undrained->text.empty() ? "Cohesion" : "CohesionPrime", 0, "");
                 mat.phi = 0;
             } else {
                 mat.cohesion = numberText(*strength, "CohesionPrime", 0, "");
@@ -480,6 +626,13 @@ void readMaterial(const GszXmlNode &m, GszModel &model, Reading &reading) {
         } catch (const BadNumber &bad) {
             model.materials.push_back(std::move(mat));
             reading.refusedMaterials.push_back(bad.reason);
+            return;
+        }
+        // What the strength model uses is read, or the material is not imported.
+        GszStrengthFields fields = gszStrengthFields(mat.slopeModel, *strength);
+        if (!fields.refusal.empty()) {
+            model.materials.push_back(std::move(mat));
+            reading.refusedMaterials.push_back(std::move(fields.refusal));
             return;
         }
     }
@@ -516,13 +669,18 @@ GszAnalysis readAnalysis(const GszXmlNode &n, std::vector<std::string> &notes, s
     a.lambdaSearchMethod = n.childText("LambdaSearchMethod", "");
     a.rightToLeft = n.childText("SlipDirection", "") == "RightToLeft";
     if (const GszXmlNode *convergence = n.child("Convergence")) {
-        if (given(*convergence, "MinSlipSurfaceDepth")) {
-            try {
+        try {
+            if (given(*convergence, "MinSlipSurfaceDepth")) {
                 a.minSlipSurfaceDepth = numberText(*convergence, "MinSlipSurfaceDepth", 0.1, "Convergence");
                 a.hasMinSlipSurfaceDepth = true;
-            } catch (const BadNumber &bad) {
-                refusal = "its " + bad.reason;
             }
+            if (const GszXmlNode *volume = given(*convergence, "MinSlipSurfaceVolume");
+                volume && !volume->text.empty()) {
+                a.minSlipSurfaceVolume = numberText(*convergence, "MinSlipSurfaceVolume", 0, "Convergence");
+                a.hasMinSlipSurfaceVolume = true;
+            }
+        } catch (const BadNumber &bad) {
+            refusal = "its " + bad.reason;
         }
     }
     const std::string optimize = n.childText("OptimizeCriticalLocation", "");
@@ -556,8 +714,8 @@ std::string leftOutMaterial(const GszModel &model, const Reading &reading, const
     return {};
 }
 
-// The reading of the 2012 layout.
-GszModel readVersion8(const GszXmlNode &root) {
+// The reading of the 2012 layout; the ids of the analyses it leaves out go to refusedIds.
+GszModel readVersion8(const GszXmlNode &root, std::set<int> &refusedIds) {
     GszModel model;
     Reading reading;
 
@@ -706,12 +864,15 @@ GszModel readVersion8(const GszXmlNode &root) {
     model.materials = std::move(kept);
     for (auto &[id, a] : analyses) {
         const auto refused = reading.refusedAnalyses.find(id);
-        if (refused == reading.refusedAnalyses.end()) {
+        // An analysis of another kind is skipped with its own note whatever it holds; it stays in
+        // the model, so that the count of the file's analyses holds it.
+        if (refused == reading.refusedAnalyses.end() || !imported(a)) {
             model.analyses.push_back(std::move(a));
             continue;
         }
-        if (imported(a))
-            model.notes.push_back("analysis " + quoted(a.name) + " is NOT imported: " + refused->second);
+        refusedIds.insert(id);
+        model.notes.push_back("analysis " + quoted(a.name) + " is NOT imported: " + refused->second);
+        model.refusedAnalyses.push_back(a.name);
     }
     return model;
 }
@@ -727,13 +888,21 @@ GszModel gszModelFromXml(const GszXmlNode &root) {
             refuseFile(gszNotANumber("its Version", version->second), "it cannot be told which GeoStudio wrote it");
         v = *number;
     }
+    std::set<int> refusedIds;
     if (v < 9)
-        return readVersion8(root);
+        return readVersion8(root, refusedIds);
     if ((v >= 9 && v < 10) || (v >= 11 && v < 12)) {
-        std::vector<std::string> conversionNotes;
+        GszConversionNotes conversion;
         // The converted tree carries no version and is read as a 2012 tree.
-        GszModel model = readVersion8(gszConvertToVersion8(root, conversionNotes));
-        model.notes.insert(model.notes.begin(), conversionNotes.begin(), conversionNotes.end());
+        GszModel model = readVersion8(gszConvertToVersion8(root, conversion), refusedIds);
+        // The notes of an analysis the reader left out go with it. Its ID is the one the reader read.
+        const std::vector<std::string> notes = conversion.notes([&refusedIds](const std::string &id) {
+            const std::optional<int> number = trim(id).empty() ? 0 : gszWholeNumber(id);
+            return number && refusedIds.count(*number) != 0;
+        });
+        model.notes.insert(model.notes.begin(), notes.begin(), notes.end());
+        model.refusedAnalyses.insert(model.refusedAnalyses.begin(), conversion.refused().begin(),
+                                     conversion.refused().end());
         return model;
     }
     throw std::runtime_error("This file was saved by a GeoStudio newer than 2012 (file version " +

@@ -154,16 +154,112 @@ std::string uniqueName(const std::vector<GszProjectCase> &earlier, const std::st
     }
 }
 
+// One analysis as a case; throws CaseRefusal.
+GszProjectCase projectCase(const GszModel &model, const GszAnalysis &a, const std::vector<GszProjectCase> &result,
+                           const std::string &pointsText, const std::string &materialsText,
+                           const std::set<int> &wetMaterials) {
+    GszProjectCase out;
+    out.analysis = validUtf8(a.name);
+    out.method = validUtf8(a.method);
+    out.name = uniqueName(result, out.analysis.empty() ? "Analysis " + std::to_string(a.id) : out.analysis);
+    Notes &notes = out.notes;
+
+    std::vector<slope_stability::RegionPoint> enginePoints;
+    enginePoints.reserve(model.points.size());
+    for (const GszPoint &p : model.points)
+        enginePoints.push_back({p.id, p.x, p.y});
+
+    std::vector<slope_stability::Region> engineRegions;
+    std::set<int> usedMaterials;
+    std::string regionsText = "[";
+    for (std::size_t i = 0; i < model.regions.size(); ++i) {
+        const GszRegion &r = model.regions[i];
+        slope_stability::Region er;
+        er.id = r.id;
+        er.point_ids = r.pointIds;
+        int materialRef = -2;
+        const auto found = a.regionMaterial.find(r.id);
+        const GszMaterial *m =
+            found != a.regionMaterial.end() && found->second >= 1 ? model.material(found->second) : nullptr;
+        if (m) {
+            er.unit_weight = m->unitWeight;
+            er.c = m->cohesion;
+            er.phi_deg = m->phi;
+            materialRef = m->id;
+            usedMaterials.insert(m->id);
+        } else {
+            notes.push_back("region " + std::to_string(r.id) +
+                            " has no material in this analysis: a void, imported as (No soil, excluded)");
+        }
+        std::string ids;
+        for (std::size_t k = 0; k < r.pointIds.size(); ++k)
+            ids += (k ? ", " : "") + std::to_string(r.pointIds[k]);
+        regionsText += (i ? ", " : "") + std::string("{\"id\": ") + std::to_string(r.id) + ", \"point_ids\": [" + ids +
+                       "], \"unit_weight\": " + jnum(er.unit_weight) + ", \"c\": " + jnum(er.c) +
+                       ", \"phi_deg\": " + jnum(er.phi_deg) + ", \"material_id\": " + std::to_string(materialRef) +
+                       ", \"pore_pressure_acts\": true}";
+        er.pore_pressure_acts = true;
+        engineRegions.push_back(std::move(er));
+    }
+    regionsText += "]";
+
+    const std::vector<XY> water = waterTable(a, notes);
+    if (water.size() >= 2) {
+        for (const GszMaterial &m : model.materials) {
+            if (usedMaterials.count(m.id) && !wets(a, m.id) && wetMaterials.count(m.id))
+                notes.push_back("material \"" + validUtf8(m.name) +
+                                "\" does not use the piezometric line in this analysis, but another imported "
+                                "analysis wets it and materials are shared; imported with pore water acting");
+        }
+    }
+    const std::vector<LiveLoadOut> loads = liveLoads(a, enginePoints, engineRegions, water, notes);
+    lineLoadNote(a, notes);
+    const std::string reinforcements = reinforcementText(a, notes);
+    const Crack cr = crack(a, notes);
+    const std::string search = searchText(a, notes);
+
+    std::string t = "{\"format\": \"slope_stability_project\", \"version\": 2";
+    t += ", \"geometry\": {\"points\": " + pointsText + ", \"regions\": " + regionsText + "}";
+    t += ", \"materials\": " + materialsText;
+    t += ", \"live_loads\": " + liveLoadsText(loads);
+    t += std::string(", \"pore_pressure\": {\"mode\": ") + (water.size() >= 2 ? "1" : "0") + ", \"ru\": 0}";
+    t += ", \"water_table_points\": " + points(water);
+    t += ", \"reinforcements\": " + reinforcements;
+    t += ", \"seismic\": {\"kh\": " + jnum(a.seismicHorizontal) + ", \"kv\": " + jnum(a.seismicVertical) + "}";
+    t += ", \"tension_crack\": " + crackText(a, cr);
+    t += ", \"trial_circle\": " + trialCircleText(model, a);
+    const std::string slip = slipSurfaceText(a, notes);
+    if (!slip.empty())
+        t += ", \"slip_surface\": " + slip;
+    t += ", \"search\": " + search;
+    t += std::string(", \"analysis_direction\": {\"reversed\": ") + (a.rightToLeft ? "true" : "false") + "}";
+    t += ", \"ui_prefs\": " + uiPrefsText(model, a);
+    t += "}";
+    slipLimitNote(model, a, notes);
+
+    for (std::string &n : notes)
+        n = validUtf8(n);
+    out.projectJson = std::move(t);
+    return out;
+}
+
 } // namespace
 
-std::vector<GszProjectCase> gszToProjectCases(const GszModel &model) {
+namespace {
+
+// The cases of the model's analyses but those at the positions in skip; the analyses that give no
+// case go to refused with their notes.
+std::vector<GszProjectCase> casesOf(const GszModel &model, const std::set<std::size_t> &skip,
+                                    std::vector<std::pair<std::size_t, GszRefusedCase>> &refused) {
+    const auto taken = [&](std::size_t i) { return imported(model.analyses[i]) && !skip.count(i); };
     std::vector<GszProjectCase> result;
 
     // Materials are shared by every case, so a material stays dry only when no imported case with a
     // water table wets it.
     std::set<int> wetMaterials;
-    for (const GszAnalysis &a : model.analyses) {
-        if (!imported(a))
+    for (std::size_t i = 0; i < model.analyses.size(); ++i) {
+        const GszAnalysis &a = model.analyses[i];
+        if (!taken(i))
             continue;
         Notes scratch;
         if (waterTable(a, scratch).size() < 2)
@@ -192,92 +288,36 @@ std::vector<GszProjectCase> gszToProjectCases(const GszModel &model) {
     }
     materialsText += "]";
 
-    for (const GszAnalysis &a : model.analyses) {
-        if (!imported(a))
+    for (std::size_t i = 0; i < model.analyses.size(); ++i) {
+        const GszAnalysis &a = model.analyses[i];
+        if (!taken(i))
             continue;
-        GszProjectCase out;
-        out.analysis = validUtf8(a.name);
-        out.method = validUtf8(a.method);
-        out.name = uniqueName(result, out.analysis.empty() ? "Analysis " + std::to_string(a.id) : out.analysis);
-        Notes &notes = out.notes;
-
-        std::vector<slope_stability::RegionPoint> enginePoints;
-        enginePoints.reserve(model.points.size());
-        for (const GszPoint &p : model.points)
-            enginePoints.push_back({p.id, p.x, p.y});
-
-        std::vector<slope_stability::Region> engineRegions;
-        std::set<int> usedMaterials;
-        std::string regionsText = "[";
-        for (std::size_t i = 0; i < model.regions.size(); ++i) {
-            const GszRegion &r = model.regions[i];
-            slope_stability::Region er;
-            er.id = r.id;
-            er.point_ids = r.pointIds;
-            int materialRef = -2;
-            const auto found = a.regionMaterial.find(r.id);
-            const GszMaterial *m =
-                found != a.regionMaterial.end() && found->second >= 1 ? model.material(found->second) : nullptr;
-            if (m) {
-                er.unit_weight = m->unitWeight;
-                er.c = m->cohesion;
-                er.phi_deg = m->phi;
-                materialRef = m->id;
-                usedMaterials.insert(m->id);
-            } else {
-                notes.push_back("region " + std::to_string(r.id) +
-                                " has no material in this analysis: a void, imported as (No soil, excluded)");
-            }
-            std::string ids;
-            for (std::size_t k = 0; k < r.pointIds.size(); ++k)
-                ids += (k ? ", " : "") + std::to_string(r.pointIds[k]);
-            regionsText += (i ? ", " : "") + std::string("{\"id\": ") + std::to_string(r.id) + ", \"point_ids\": [" +
-                           ids + "], \"unit_weight\": " + jnum(er.unit_weight) + ", \"c\": " + jnum(er.c) +
-                           ", \"phi_deg\": " + jnum(er.phi_deg) + ", \"material_id\": " + std::to_string(materialRef) +
-                           ", \"pore_pressure_acts\": true}";
-            er.pore_pressure_acts = true;
-            engineRegions.push_back(std::move(er));
+        try {
+            result.push_back(projectCase(model, a, result, pointsText, materialsText, wetMaterials));
+        } catch (const CaseRefusal &refusal) {
+            refused.emplace_back(
+                i, GszRefusedCase{a.name, validUtf8("analysis \"" + a.name + "\" is NOT imported: " + refusal.reason)});
         }
-        regionsText += "]";
+    }
+    return result;
+}
 
-        const std::vector<XY> water = waterTable(a, notes);
-        if (water.size() >= 2) {
-            for (const GszMaterial &m : model.materials) {
-                if (usedMaterials.count(m.id) && !wets(a, m.id) && wetMaterials.count(m.id))
-                    notes.push_back("material \"" + validUtf8(m.name) +
-                                    "\" does not use the piezometric line in this analysis, but another imported "
-                                    "analysis wets it and materials are shared; imported with pore water acting");
-            }
-        }
-        const std::vector<LiveLoadOut> loads = liveLoads(a, enginePoints, engineRegions, water, notes);
-        lineLoadNote(a, notes);
-        const std::string reinforcements = reinforcementText(a, notes);
-        const Crack cr = crack(a, notes);
-        const std::string search = searchText(a, notes);
+} // namespace
 
-        std::string t = "{\"format\": \"slope_stability_project\", \"version\": 2";
-        t += ", \"geometry\": {\"points\": " + pointsText + ", \"regions\": " + regionsText + "}";
-        t += ", \"materials\": " + materialsText;
-        t += ", \"live_loads\": " + liveLoadsText(loads);
-        t += std::string(", \"pore_pressure\": {\"mode\": ") + (water.size() >= 2 ? "1" : "0") + ", \"ru\": 0}";
-        t += ", \"water_table_points\": " + points(water);
-        t += ", \"reinforcements\": " + reinforcements;
-        t += ", \"seismic\": {\"kh\": " + jnum(a.seismicHorizontal) + ", \"kv\": " + jnum(a.seismicVertical) + "}";
-        t += ", \"tension_crack\": " + crackText(a, cr);
-        t += ", \"trial_circle\": " + trialCircleText(model, a);
-        const std::string slip = slipSurfaceText(a, notes);
-        if (!slip.empty())
-            t += ", \"slip_surface\": " + slip;
-        t += ", \"search\": " + search;
-        t += std::string(", \"analysis_direction\": {\"reversed\": ") + (a.rightToLeft ? "true" : "false") + "}";
-        t += ", \"ui_prefs\": " + uiPrefsText(model, a);
-        t += "}";
-        slipLimitNote(a, notes);
-
-        for (std::string &n : notes)
-            n = validUtf8(n);
-        out.projectJson = std::move(t);
-        result.push_back(std::move(out));
+std::vector<GszProjectCase> gszToProjectCases(const GszModel &model, std::vector<GszRefusedCase> *refused) {
+    std::vector<std::pair<std::size_t, GszRefusedCase>> left;
+    std::vector<GszProjectCase> result = casesOf(model, {}, left);
+    // An analysis that gives no case wets no shared material.
+    if (!left.empty()) {
+        std::set<std::size_t> skip;
+        for (const auto &[position, refusal] : left)
+            skip.insert(position);
+        std::vector<std::pair<std::size_t, GszRefusedCase>> again;
+        result = casesOf(model, skip, again);
+    }
+    if (refused) {
+        for (auto &[position, refusal] : left)
+            refused->push_back(std::move(refusal));
     }
     return result;
 }

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tarvelo {
@@ -39,6 +40,25 @@ nlohmann::json importedSettings(const nlohmann::json &project) {
     if (search != project.end() && search->is_object() && search->value("grid_polygon_enabled", false))
         r["grid_polygon"] = true;
     return r;
+}
+
+std::string gszImportCount(std::size_t imported, std::size_t inFile, const std::vector<std::string> &refused) {
+    if (imported == inFile && refused.empty())
+        return std::to_string(imported) + " analysis/analyses";
+    const std::size_t others = inFile - std::min(inFile, imported + refused.size());
+    std::string text = std::to_string(imported) + " of the " + std::to_string(inFile) + " analyses in the file (";
+    if (refused.empty())
+        return text + "the rest are not SLOPE/W analyses)";
+    // A few names, enough to find their notes by.
+    constexpr std::size_t named = 3;
+    text += std::to_string(refused.size()) + " refused: ";
+    for (std::size_t i = 0; i < refused.size() && i < named; ++i)
+        text += (i ? ", \"" : "\"") + validUtf8(refused[i]) + "\"";
+    if (refused.size() > named)
+        text += " and " + std::to_string(refused.size() - named) + " more";
+    if (others > 0)
+        text += "; " + std::to_string(others) + " not SLOPE/W";
+    return text + ")";
 }
 
 void attachImportSource(std::vector<GszProjectCase> &cases, const std::string &file,
@@ -85,7 +105,12 @@ std::vector<std::string> gszFromFileItems(const nlohmann::json &settings, const 
         return items;
     const auto area = settings.find("min_sliding_area");
     if (area != settings.end() && shows(*area, shown.minArea))
-        items.push_back("min sliding area " + fixed2(*shown.minArea) + " m2 (a drawn section: 1.00; SLOPE/W has none)");
+        // A file without a minimum sliding volume gives 0; one with it gives its volume per metre.
+        items.push_back("min sliding area " + fixed2(*shown.minArea) + " m2 (a drawn section: 1.00; " +
+                        (area->is_number() && area->get<double>() == 0
+                             ? "SLOPE/W has none"
+                             : "the file's minimum sliding volume per metre") +
+                        ")");
     const auto depth = settings.find("min_sliding_depth");
     if (depth != settings.end() && shows(*depth, shown.minDepth))
         items.push_back("min sliding depth " + fixed2(*shown.minDepth) + " m (a drawn section: 0.10)");

@@ -2,6 +2,8 @@
 // program's anchors and piles.
 #include "gsz/gszproject_stages.h"
 
+#include <cmath>
+
 namespace tarvelo::gszcase {
 
 std::string reinforcementText(const GszAnalysis &a, Notes &notes) {
@@ -26,13 +28,24 @@ std::string reinforcementText(const GszAnalysis &a, Notes &notes) {
                             ") and ShearCapacity (" + jnum(r.shearCapacity) +
                             ") are in the file but GeoStudio does not apply them to a geosynthetic, so neither is "
                             "imported");
-        const double sf = r.shearFofS > 1e-9 ? r.shearFofS : 1.0;
+        // The reader takes a factor above 0 wherever one divides a shear capacity; one that divides
+        // none (no shear capacity, or a geosynthetic) is written as no reduction.
+        const double sf = r.shearFofS > 0 ? r.shearFofS : 1.0;
         const bool fd = r.hasFofSDependent ? r.fofSDependent : fabric;
         const char *fdText = fd ? "true" : "false";
 
         std::string e = "{\"x1\": " + jnum(p1->second.x) + ", \"y1\": " + jnum(p1->second.y) +
                         ", \"x2\": " + jnum(p2->second.x) + ", \"y2\": " + jnum(p2->second.y);
+        // A capacity per metre beyond the largest number would be written as 0: the analysis gives no case.
+        const auto perMetre = [&r](double capacity, const std::string &sum) {
+            if (!std::isfinite(capacity))
+                throw CaseRefusal{"its reinforcement " + std::to_string(r.id) + "'s capacity per metre (" + sum +
+                                  ") is beyond the largest number"};
+            return capacity;
+        };
         if (pile) {
+            perMetre(r.shearCapacity / r.spacing / sf, "ShearCapacity " + jnum(r.shearCapacity) + " / Spacing " +
+                                                           jnum(r.spacing) + " / ShearFofS " + jnum(sf));
             e += ", \"type\": \"pile\", \"capacity_mode\": \"pile_shear\", \"pile_shear_capacity\": " +
                  jnum(r.shearCapacity) + ", \"pile_spacing\": " + jnum(r.spacing) +
                  ", \"shear_reduction\": " + jnum(sf) + ", \"fos_dependent\": " + fdText +
@@ -40,6 +53,7 @@ std::string reinforcementText(const GszAnalysis &a, Notes &notes) {
         } else {
             const double s = fabric ? 1.0 : r.spacing;
             const double v = fabric ? 0.0 : r.shearCapacity;
+            perMetre(r.reinfCapacity / s, "ReinfCapacity " + jnum(r.reinfCapacity) + " / Spacing " + jnum(s));
             const bool strip = r.bondDiameter <= 0 && r.bondSkinFriction > 0;
             e += std::string(", \"type\": \"anchor\", \"capacity_mode\": \"") + (strip ? "bond_strip" : "bond") +
                  "\", \"bond_diameter\": " + jnum(r.bondDiameter) + ", \"bond_stress\": " + jnum(r.bondSkinFriction) +

@@ -20,10 +20,6 @@ std::string xy(const GszPoint &p) {
     return "{\"x\": " + jnum(p.x) + ", \"y\": " + jnum(p.y) + "}";
 }
 
-int nonNegative(int v) {
-    return v < 0 ? 0 : v;
-}
-
 bool gridResolved(const GszAnalysis &a) {
     return a.hasGrid && pointOf(a, a.gridUL) && pointOf(a, a.gridLL) && pointOf(a, a.gridLR);
 }
@@ -36,7 +32,7 @@ bool blockGrid(const GszAnalysis &a, const GszBlockGrid &g, const char *side, st
         return false;
     const double angle1 = g.hasAngle1 ? g.angle1 : 0.0;
     double angle2 = angle1;
-    int divisions = g.hasNumAngleDiv ? nonNegative(g.numAngleDiv) : 0;
+    int divisions = g.hasNumAngleDiv ? g.numAngleDiv : 0;
     const char *missing = nullptr;
     if (g.hasAngle2) {
         angle2 = g.angle2;
@@ -51,14 +47,27 @@ bool blockGrid(const GszAnalysis &a, const GszBlockGrid &g, const char *side, st
                         " degrees is used; check it against GeoStudio");
     out = "{\"ul_x\": " + jnum(ul->x) + ", \"ul_y\": " + jnum(ul->y) + ", \"ll_x\": " + jnum(ll->x) +
           ", \"ll_y\": " + jnum(ll->y) + ", \"lr_x\": " + jnum(lr->x) + ", \"lr_y\": " + jnum(lr->y) +
-          ", \"nx\": " + std::to_string(nonNegative(g.numXInc)) +
-          ", \"ny\": " + std::to_string(nonNegative(g.numYInc)) + ", \"angle1\": " + jnum(angle1) +
-          ", \"angle2\": " + jnum(angle2) + ", \"n_angle_div\": " + std::to_string(divisions) + "}";
+          ", \"nx\": " + std::to_string(g.numXInc) + ", \"ny\": " + std::to_string(g.numYInc) +
+          ", \"angle1\": " + jnum(angle1) + ", \"angle2\": " + jnum(angle2) +
+          ", \"n_angle_div\": " + std::to_string(divisions) + "}";
     return true;
 }
 
-int clampIncrements(int n) {
-    return std::clamp(n, int(tarvelo::limits::gridIncrements.min), int(tarvelo::limits::gridIncrements.max));
+// The increments of this program's own grid search, 1 to 50 a side, from the file's count; a count
+// it cannot take is named, with what is taken instead and whether GeoStudio's own grid keeps it.
+int gridIncrements(int given, const char *attribute, bool keptAsGiven, Notes &notes) {
+    const int least = int(tarvelo::limits::gridIncrements.min);
+    const int most = int(tarvelo::limits::gridIncrements.max);
+    const int taken = std::clamp(given, least, most);
+    if (taken != given)
+        notes.push_back(std::string("the search grid's ") + attribute + " is " + std::to_string(given) + ", " +
+                        (given > most ? "more than the " + std::to_string(most) + " increments"
+                                      : "fewer than the " + std::to_string(least) + " increment") +
+                        " this program's own grid search takes a side; it takes " + std::to_string(taken) +
+                        (keptAsGiven ? ", while SLOPE/W's Grid and Radius, which the case searches with, keeps " +
+                                           std::to_string(given)
+                                     : std::string()));
+    return taken;
 }
 
 } // namespace
@@ -95,6 +104,13 @@ std::string searchText(const GszAnalysis &a, Notes &notes) {
     if (!block.empty())
         t += ", \"block\": " + block;
 
+    // GeoStudio's own grid and radius, when every corner of both resolves.
+    const GszPoint *corners[7] = {pointOf(a, a.gridUL),   pointOf(a, a.gridLL),   pointOf(a, a.gridLR),
+                                  pointOf(a, a.radiusUL), pointOf(a, a.radiusUR), pointOf(a, a.radiusLL),
+                                  pointOf(a, a.radiusLR)};
+    const bool slopewGrid = a.hasGrid && a.hasRadius &&
+                            std::all_of(std::begin(corners), std::end(corners), [](const GszPoint *p) { return p; });
+
     const bool resolved = gridResolved(a);
     bool polygon = false;
     if (resolved) {
@@ -106,7 +122,9 @@ std::string searchText(const GszAnalysis &a, Notes &notes) {
         const double tol = 1e-9 * std::max({xmax - xmin, ymax - ymin, 1.0});
         const bool rectangle =
             (std::abs(ex) <= tol || std::abs(ey) <= tol) && (std::abs(ux) <= tol || std::abs(uy) <= tol);
-        int nx = clampIncrements(a.gridNumXInc), ny = clampIncrements(a.gridNumYInc);
+        const bool keptAsGiven = slopewGrid && !entryExit;
+        int nx = gridIncrements(a.gridNumXInc, "NumXInc", keptAsGiven, notes);
+        int ny = gridIncrements(a.gridNumYInc, "NumYInc", keptAsGiven, notes);
         if (std::abs(ey) > tol && std::abs(ex) <= tol && std::abs(uy) <= tol)
             std::swap(nx, ny);
         t += ", \"grid_auto\": false, \"grid_x_inc\": " + std::to_string(nx) +
@@ -124,19 +142,12 @@ std::string searchText(const GszAnalysis &a, Notes &notes) {
     t += std::string(", \"n_radii\": 10, \"grid_polygon_enabled\": ") + (polygon ? "true" : "false");
     t += std::string(", \"optimize\": {\"enabled\": ") + (a.optimize ? "true" : "false") + ", \"segments\": 8}";
 
-    bool slopewGrid = false;
-    if (a.hasGrid && a.hasRadius) {
-        const GszPoint *c[7] = {pointOf(a, a.gridUL),   pointOf(a, a.gridLL),   pointOf(a, a.gridLR),
-                                pointOf(a, a.radiusUL), pointOf(a, a.radiusUR), pointOf(a, a.radiusLL),
-                                pointOf(a, a.radiusLR)};
-        slopewGrid = std::all_of(std::begin(c), std::end(c), [](const GszPoint *p) { return p != nullptr; });
-        if (slopewGrid)
-            t += ", \"slopew_grid\": {" + pointPair("ul", *c[0]) + ", " + pointPair("ll", *c[1]) + ", " +
-                 pointPair("lr", *c[2]) + ", \"x_inc\": " + std::to_string(nonNegative(a.gridNumXInc)) +
-                 ", \"y_inc\": " + std::to_string(nonNegative(a.gridNumYInc)) + ", " + pointPair("r_ul", *c[3]) + ", " +
-                 pointPair("r_ur", *c[4]) + ", " + pointPair("r_ll", *c[5]) + ", " + pointPair("r_lr", *c[6]) +
-                 ", \"r_inc\": " + std::to_string(nonNegative(a.radiusNumInc)) + "}";
-    }
+    if (slopewGrid)
+        t += ", \"slopew_grid\": {" + pointPair("ul", *corners[0]) + ", " + pointPair("ll", *corners[1]) + ", " +
+             pointPair("lr", *corners[2]) + ", \"x_inc\": " + std::to_string(a.gridNumXInc) +
+             ", \"y_inc\": " + std::to_string(a.gridNumYInc) + ", " + pointPair("r_ul", *corners[3]) + ", " +
+             pointPair("r_ur", *corners[4]) + ", " + pointPair("r_ll", *corners[5]) + ", " +
+             pointPair("r_lr", *corners[6]) + ", \"r_inc\": " + std::to_string(a.radiusNumInc) + "}";
     t += std::string(", \"slopew_grid_enabled\": ") + (slopewGrid && !entryExit ? "true" : "false");
     if (a.hasEntryExit) {
         // The parts each range is divided in, as the file gives them, within what a case takes.
@@ -157,11 +168,18 @@ std::string searchText(const GszAnalysis &a, Notes &notes) {
         };
         const int left = increments(a.leftInc, "entry");
         const int right = increments(a.rightInc, "exit");
+        // The radius is divided in at most 100 parts, as the case's own setting takes it.
+        constexpr int mostRadii = 100;
+        const int radii = std::min(a.radiusInc, mostRadii);
+        if (radii != a.radiusInc)
+            notes.push_back("the entry-and-exit search divides its radius range in " + std::to_string(a.radiusInc) +
+                            ", more than the " + std::to_string(mostRadii) + " this program takes; " +
+                            std::to_string(mostRadii) + " are used");
         t += ", \"entry_exit\": {\"left\": [" + jnum(a.leftSideLeftX) + ", " + jnum(a.leftSideLeftY) + ", " +
              jnum(a.leftSideRightX) + ", " + jnum(a.leftSideRightY) + "], \"right\": [" + jnum(a.rightSideLeftX) +
              ", " + jnum(a.rightSideLeftY) + ", " + jnum(a.rightSideRightX) + ", " + jnum(a.rightSideRightY) +
              "], \"left_inc\": " + std::to_string(left) + ", \"right_inc\": " + std::to_string(right) +
-             ", \"radius_inc\": " + std::to_string(nonNegative(a.radiusInc)) + "}";
+             ", \"radius_inc\": " + std::to_string(radii) + "}";
     }
     t += "}";
 
@@ -247,23 +265,41 @@ std::string slipSurfaceText(const GszAnalysis &a, Notes &notes) {
            (axis ? ", \"axis_from_file\": true" : ", \"axis_auto\": true") + ", \"points\": " + points(pts) + "}";
 }
 
-std::string uiPrefsText(const GszModel &m, const GszAnalysis &a) {
-    // A limit given on one side only keeps the other side open at the section's end, so that the
-    // pair still bounds the search where the section lies.
+namespace {
+
+// Slip limits that leave the whole section between them, as GeoStudio's own do until they are
+// moved, limit nothing: the case has none.
+bool limitsNothing(const GszModel &m, const GszAnalysis &a) {
     const Bounds b = bounds(m);
-    const double left = a.hasLimitLeft ? a.limitXLeft : b.xmin;
-    const double right = a.hasLimitRight ? a.limitXRight : b.xmax;
-    const bool limits = a.hasLimitLeft || a.hasLimitRight;
-    return std::string("{\"slip_limits_enabled\": ") + (limits ? "true" : "false") +
-           ", \"slip_limit_left\": " + jnum(limits ? left : 0.0) +
-           ", \"slip_limit_right\": " + jnum(limits ? right : 0.0) +
-           ", \"min_sliding_depth\": " + jnum(a.minSlipSurfaceDepth) + ", \"min_sliding_area\": 0}";
+    return !m.points.empty() && a.limitXLeft <= b.xmin && a.limitXRight >= b.xmax;
 }
 
-void slipLimitNote(const GszAnalysis &a, Notes &notes) {
-    if ((a.hasLimitLeft || a.hasLimitRight) && (a.limitYLeft != 0 || a.limitYRight != 0))
+bool slipLimits(const GszModel &m, const GszAnalysis &a) {
+    return (a.hasLimitLeft || a.hasLimitRight) && !limitsNothing(m, a);
+}
+
+} // namespace
+
+std::string uiPrefsText(const GszModel &m, const GszAnalysis &a) {
+    // A limit the file does not give is 0, as GeoStudio leaves out a limit at 0.
+    const bool limits = slipLimits(m, a);
+    return std::string("{\"slip_limits_enabled\": ") + (limits ? "true" : "false") +
+           ", \"slip_limit_left\": " + jnum(limits ? a.limitXLeft : 0.0) +
+           ", \"slip_limit_right\": " + jnum(limits ? a.limitXRight : 0.0) +
+           ", \"min_sliding_depth\": " + jnum(a.minSlipSurfaceDepth) +
+           ", \"min_sliding_area\": " + jnum(a.hasMinSlipSurfaceVolume ? a.minSlipSurfaceVolume : 0.0) + "}";
+}
+
+void slipLimitNote(const GszModel &m, const GszAnalysis &a, Notes &notes) {
+    if (!slipLimits(m, a))
+        return;
+    if (a.limitYLeft != 0 || a.limitYRight != 0)
         notes.push_back("the slip limits carry a Y as well as an X in the file; this program's limits are vertical "
                         "lines, so only the X is used");
+    // Imported as the file gives them; the searches pass over limits out of order, as over none.
+    if (!(a.limitXLeft < a.limitXRight))
+        notes.push_back("the slip limits are out of order in the file (left x " + jnum(a.limitXLeft) + ", right x " +
+                        jnum(a.limitXRight) + "; GeoStudio leaves out a coordinate of 0), so they limit nothing here");
 }
 
 } // namespace tarvelo::gszcase

@@ -12,6 +12,11 @@ namespace tarvelo::gszcase {
 using XY = std::pair<double, double>;
 using Notes = std::vector<std::string>;
 
+// A value of the analysis that its case could only hold as another: the analysis gives no case.
+struct CaseRefusal {
+    std::string reason; // after "analysis \"name\" is NOT imported: "
+};
+
 struct LiveLoadOut {
     double xStart = 0;
     double xEnd = 0;
@@ -41,6 +46,6 @@ std::string trialCircleText(const GszModel &m, const GszAnalysis &a);
 // Empty when the analysis has no fully specified surface that resolves.
 std::string slipSurfaceText(const GszAnalysis &a, Notes &notes);
 std::string uiPrefsText(const GszModel &m, const GszAnalysis &a);
-void slipLimitNote(const GszAnalysis &a, Notes &notes);
+void slipLimitNote(const GszModel &m, const GszAnalysis &a, Notes &notes);
 
 } // namespace tarvelo::gszcase

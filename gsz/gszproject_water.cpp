@@ -63,6 +63,13 @@ std::vector<LiveLoadOut> merge(const std::vector<LiveLoadOut> &raw, double t) {
     return out;
 }
 
+// A load the case could only hold as 0: Pressure times the height above the ground, or their sum
+// over a strip, beyond the largest number.
+std::string tooLarge(const GszSurcharge &line) {
+    return "its surcharge line " + std::to_string(line.id) + "'s load, <Pressure> " + jnum(line.pressure) +
+           " kPa per metre of its height above the ground, is beyond the largest number";
+}
+
 std::string noLoadNote(int id) {
     return "surcharge line " + std::to_string(id) +
            " lies at or below the ground over its whole length; it applies no load";
@@ -122,6 +129,8 @@ std::vector<LiveLoadOut> liveLoads(const GszAnalysis &a, const std::vector<slope
                 const double h = y - *g;
                 if (h > 0)
                     raw.push_back({x0, x1, h * line.pressure});
+                if (h > 0 && !std::isfinite(raw.back().q))
+                    throw CaseRefusal{tooLarge(line)};
             }
             if (raw.empty()) {
                 notes.push_back(noLoadNote(line.id));
@@ -133,6 +142,9 @@ std::vector<LiveLoadOut> liveLoads(const GszAnalysis &a, const std::vector<slope
                 t *= 2;
                 merged = merge(raw, t);
             }
+            for (const LiveLoadOut &strip : merged)
+                if (!std::isfinite(strip.q))
+                    throw CaseRefusal{tooLarge(line)};
             loads.insert(loads.end(), merged.begin(), merged.end());
         }
     } catch (const std::exception &e) {

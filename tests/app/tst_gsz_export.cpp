@@ -5,6 +5,7 @@
 #include "WindowTestCase.h"
 
 #include "app/ProjectFiles.h"
+#include "app/ProjectImports.h"
 
 #include "canvas/SlopeCanvas.h"
 #include "document/ProjectDocument.h"
@@ -163,6 +164,7 @@ private Q_SLOTS:
     void notesWindow();
     void englishDates();
     void roundTripThroughTheImporter();
+    void importedCasesComeBackTheSame();
 
 private:
     QTimer boxCloser_;
@@ -543,6 +545,89 @@ void TestGszExportWindow::roundTripThroughTheImporter() {
     // And the window takes it as an import would: every case loads.
     for (const tarvelo::GszProjectCase &imported : cases)
         window_->document()->loadProjectFromJsonString(imported.projectJson);
+}
+
+// A GeoStudio 2012 file of an entry-and-exit analysis beside a grid-and-radius one, each with the
+// settings a 2012 file holds: its own increments, optimisation, limits, minimum depth, direction,
+// water, crack, seismic load, an anchor and a pile.
+const char *kImported = R"(<GSIData Version="8.15">
+  <GeometryItems>
+    <Points><Point ID="1" X="0" Y="0"/><Point ID="2" X="40" Y="0"/><Point ID="3" X="40" Y="10"/><Point ID="4" X="25" Y="10"/>
+      <Point ID="5" X="15" Y="20"/><Point ID="6" X="0" Y="20"/><Point ID="7" X="40" Y="8"/><Point ID="8" X="0" Y="8"/></Points>
+    <Regions><Region><ID>1</ID><PointIDs>1,2,7,8</PointIDs></Region><Region><ID>2</ID><PointIDs>8,7,3,4,5,6</PointIDs></Region></Regions>
+  </GeometryItems>
+  <Materials>
+    <Material><ID>1</ID><Name>Clay</Name><SlopeModel>MohrCoulomb</SlopeModel><StressStrain><UnitWeight>19</UnitWeight><CohesionPrime>10</CohesionPrime><PhiPrime>25</PhiPrime></StressStrain></Material>
+    <Material><ID>2</ID><Name>Sand</Name><SlopeModel>MohrCoulomb</SlopeModel><StressStrain><UnitWeight>18</UnitWeight><PhiPrime>32</PhiPrime></StressStrain></Material>
+  </Materials>
+  <Analyses>
+    <Analysis><ID>1</ID><Name>Entry</Name><Kind>SLOPE/W</Kind><Method>Morgenstern-Price</Method><SlipSurfaceOption>EntryAndExit</SlipSurfaceOption>
+      <OptimizeCriticalLocation>true</OptimizeCriticalLocation><Convergence><MinSlipSurfaceDepth>0.5</MinSlipSurfaceDepth></Convergence></Analysis>
+    <Analysis><ID>2</ID><Name>Grid</Name><Kind>SLOPE/W</Kind><Method>Morgenstern-Price</Method><SlipSurfaceOption>GridAndRadius</SlipSurfaceOption>
+      <SlopePWPCondSource>None</SlopePWPCondSource><SlipDirection>RightToLeft</SlipDirection></Analysis>
+  </Analyses>
+  <Contexts>
+    <Context><AnalysisID>1</AnalysisID><RegionUsesMaterials><RegionUsesMaterial ID="1" UsesID="1"/><RegionUsesMaterial ID="2" UsesID="2"/></RegionUsesMaterials></Context>
+    <Context><AnalysisID>2</AnalysisID><RegionUsesMaterials><RegionUsesMaterial ID="1" UsesID="1"/><RegionUsesMaterial ID="2" UsesID="2"/></RegionUsesMaterials></Context>
+  </Contexts>
+  <SlopeItems>
+    <SlopeItem><AnalysisID>1</AnalysisID><Entry>
+      <DataPoints><DataPoint Number="1" X="20" Y="32"/><DataPoint Number="2" X="20" Y="26"/><DataPoint Number="3" X="32" Y="26"/>
+        <DataPoint Number="4" X="0" Y="16"/><DataPoint Number="5" X="40" Y="16"/><DataPoint Number="6" X="0" Y="4"/><DataPoint Number="7" X="40" Y="4"/>
+        <DataPoint Number="8" X="0" Y="15"/><DataPoint Number="9" X="40" Y="6"/><DataPoint Number="10" X="8" Y="20"/><DataPoint Number="11" X="8" Y="16"/>
+        <DataPoint Number="12" X="26" Y="10"/><DataPoint Number="13" X="18" Y="5"/><DataPoint Number="14" X="30" Y="10"/><DataPoint Number="15" X="30" Y="2"/></DataPoints>
+      <SlipSurfaceGrid PointUL="1" PointLL="2" PointLR="3" NumXInc="6" NumYInc="5"/>
+      <SlipSurfaceRadius PointUL="4" PointUR="5" PointLL="6" PointLR="7" NumInc="4"/>
+      <SlipEntryExit><LeftSideLeftPt X="2" Y="20"/><LeftSideRightPt X="12" Y="20"/><RightSideLeftPt X="27" Y="10"/><RightSideRightPt X="38" Y="10"/>
+        <LeftInc>10</LeftInc><RightInc>6</RightInc><RadiusInc>7</RadiusInc></SlipEntryExit>
+      <SlipSurfaceLimit XLeft="2" YLeft="20" XRight="38" YRight="10"/>
+      <PiezometricLines><PiezometricLine><ID>1</ID><DataPoints><DataPoint>8</DataPoint><DataPoint>9</DataPoint></DataPoints></PiezometricLine></PiezometricLines>
+      <MaterialUsesPiezs><MaterialUsesPiez ID="1" UsesID="1"/></MaterialUsesPiezs>
+      <TensionCrack><TensionOption>Line</TensionOption><PctFilledWithWater>0.5</PctFilledWithWater><DataPoints><DataPoint>10</DataPoint><DataPoint>11</DataPoint></DataPoints></TensionCrack>
+      <Seismic Horizontal="0.15" Vertical=""/>
+      <Reinforcements>
+        <Reinforcement ID="1" Type="Anchor" PointNum1="12" PointNum2="13" BondDiameter="0.15" BondSkinFriction="100" BondLength="4" ReinfCapacity="250" Spacing="2"/>
+        <Reinforcement ID="2" Type="Dowel" PointNum1="14" PointNum2="15" ShearCapacity="80" Spacing="2" ShearFofS="1.5"/>
+      </Reinforcements>
+    </Entry></SlopeItem>
+    <SlopeItem><AnalysisID>2</AnalysisID><Entry>
+      <DataPoints><DataPoint Number="1" X="20" Y="32"/><DataPoint Number="2" X="20" Y="26"/><DataPoint Number="3" X="32" Y="26"/>
+        <DataPoint Number="4" X="0" Y="16"/><DataPoint Number="5" X="40" Y="16"/><DataPoint Number="6" X="0" Y="4"/><DataPoint Number="7" X="40" Y="4"/></DataPoints>
+      <SlipSurfaceGrid PointUL="1" PointLL="2" PointLR="3" NumXInc="6" NumYInc="5"/>
+      <SlipSurfaceRadius PointUL="4" PointUR="5" PointLL="6" PointLR="7" NumInc="4"/>
+      <SlipSurfaceLimit YLeft="20" XRight="40" YRight="10"/>
+    </Entry></SlopeItem>
+  </SlopeItems>
+</GSIData>)";
+
+// Import, export, import: every setting a 2012 file holds comes back as it was, the entry and exit
+// increments and the optimisation among them, and limits at the section's ends stay none.
+void TestGszExportWindow::importedCasesComeBackTheSame() {
+    QTemporaryDir dir;
+    const QString imported = dir.filePath("imported.gsz");
+    writeText(imported, tarvelo::gszExportArchive("imported.xml", kImported));
+    window_->parts().imports->importGszFile(imported);
+    QCOMPARE(window_->document()->cases().size(), std::size_t(2));
+
+    tarvelo::GszExportResult result;
+    QString error;
+    QVERIFY2(window_->parts().gszExport->exportGszFile(dir.filePath("exported.gsz"), &result, &error),
+             qPrintable(error));
+    QCOMPARE(result.writtenCases, (std::vector<std::string>{"Entry", "Grid"}));
+    for (const tarvelo::GszExportNote &n : result.notes)
+        QVERIFY2(n.what.find("increments") == std::string::npos && n.what.find("slip limits") == std::string::npos,
+                 n.what.c_str());
+
+    const auto before = tarvelo::gszToProjectCases(tarvelo::gszModelFromXml(tarvelo::gszParseXml(kImported)));
+    const auto after = tarvelo::gszToProjectCases(tarvelo::parseGszFile(dir.filePath("exported.gsz").toStdString()));
+    QCOMPARE(after.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i)
+        QCOMPARE(QString::fromStdString(after[i].projectJson), QString::fromStdString(before[i].projectJson));
+    const json entry = json::parse(after[0].projectJson);
+    QCOMPARE(entry["search"]["entry_exit"]["left_inc"].get<int>(), 10);
+    QCOMPARE(entry["search"]["entry_exit"]["right_inc"].get<int>(), 6);
+    QVERIFY(entry["search"]["optimize"]["enabled"].get<bool>());
+    QVERIFY(!json::parse(after[1].projectJson)["ui_prefs"]["slip_limits_enabled"].get<bool>());
 }
 
 QTEST_MAIN(TestGszExportWindow)

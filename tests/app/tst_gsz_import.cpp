@@ -484,28 +484,35 @@ void TestGszImport::numbersThatAreNoneAreNamed_data() {
     QTest::addColumn<QString>("box");       // the one message box, or empty when the import goes through
     QTest::addColumn<QStringList>("cases"); // the cases imported
     QTest::addColumn<QString>("note");      // a note the box or the notes window holds
+    QTest::addColumn<QString>("status");    // how the status line opens after an import
     std::ifstream file(TARVELO_TEST_DATA "/gsz/newer_reinforced.xml", std::ios::binary);
     const std::string wall((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // Every analysis refused: the box says so, and blames no other kind of analysis the file has none of.
     QTest::newRow("2023 unit weight NaN")
         << QString::fromStdString(replaced(wall, "<UnitWeight>19<", "<UnitWeight>NaN<"))
-        << "No analysis of this file was imported. Analyses of other GeoStudio types (SEEP/W, SIGMA/W and so on) are "
-           "not imported."
+        << "No analysis of this file was imported: its 4 SLOPE/W analysis/analyses could not be, for the reasons "
+           "below.\n\n"
         << QStringList{}
         << "analysis \"Reduced\" is NOT imported: its region 1 is of material \"Fill\" (ID 1), whose UnitWeight is "
-           "\"NaN\", not a finite number";
+           "\"NaN\", not a finite number"
+        << "";
     QTest::newRow("2023 coordinate 20abc")
         << QString::fromStdString(replaced(wall, "<Point ID=\"2\" X=\"16\"", "<Point ID=\"2\" X=\"20abc\""))
         << "Could not read this file:\nThis file is not imported: point 2 has X = \"20abc\", and a coordinate must be "
            "a number within ±10000000 m, so the point cannot be placed where the file puts it."
-        << QStringList{} << "";
+        << QStringList{} << ""
+        << "";
+    // The count is of the whole file: one imported, one refused by name, three of other kinds.
     QTest::newRow("2012 pressure 1,5 in one of two analyses")
         << QString::fromStdString(replaced(kTwoOfFive, "<Pressure>10<", "<Pressure>1,5<")) << "" << QStringList{"Dry"}
-        << "analysis \"Main\" is NOT imported: its PressureLine 1 Pressure is \"1,5\", not a finite number";
+        << "analysis \"Main\" is NOT imported: its PressureLine 1 Pressure is \"1,5\", not a finite number"
+        << "Imported 1 of the 5 analyses in the file (1 refused: \"Main\"; 3 not SLOPE/W) from numbers.gsz; ";
     QTest::newRow("2012 material of both analyses")
         << QString::fromStdString(replaced(kTwoOfFive, "<PhiPrime>35<", "<PhiPrime>35abc<"))
-        << "No analysis of this file was imported. Analyses of other GeoStudio types (SEEP/W, SIGMA/W and so on) are "
-           "not imported."
-        << QStringList{} << "material \"Sand\" (ID 2) is NOT imported: its PhiPrime is \"35abc\", not a finite number";
+        << "No analysis of this file was imported: its 2 SLOPE/W analysis/analyses could not be, for the reasons "
+           "below. Analyses of other GeoStudio types (SEEP/W, SIGMA/W and so on) are not imported.\n\n"
+        << QStringList{} << "material \"Sand\" (ID 2) is NOT imported: its PhiPrime is \"35abc\", not a finite number"
+        << "";
 }
 
 void TestGszImport::numbersThatAreNoneAreNamed() {
@@ -513,6 +520,7 @@ void TestGszImport::numbersThatAreNoneAreNamed() {
     QFETCH(QString, box);
     QFETCH(QStringList, cases);
     QFETCH(QString, note);
+    QFETCH(QString, status);
     editSomething();
     const std::string before = window_->document()->projectToJsonString();
     const QString path = write(QStringLiteral("numbers.gsz"), xml.toStdString());
@@ -543,6 +551,7 @@ void TestGszImport::numbersThatAreNoneAreNamed() {
     QVERIFY2(QApplication::clipboard()->text().split('\n').contains(note),
              qPrintable(QApplication::clipboard()->text()));
     QCOMPARE(window_->statusLine()->styleSheet(), QStringLiteral("color: #a60;"));
+    QVERIFY2(window_->statusLine()->text().startsWith(status), qPrintable(window_->statusLine()->text()));
 }
 
 QTEST_MAIN(TestGszImport)

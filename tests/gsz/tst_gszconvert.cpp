@@ -166,7 +166,7 @@ const std::string kMaterialsNote =
     "the analysis's own, from its <Context>, are used";
 const std::string kModelLeftOut =
     "Not read, as they do not bear on a limit-equilibrium factor of safety here: <FileInfo>, <Name>, <Point Pinned>; "
-    "material <Rf>, <OCRatio>; analysis <ComputedPhysics>, <LambdaSettings>";
+    "material <Rf>, <OCRatio>; analysis <ComputedPhysics>, <Radius UsePoints>, <LambdaSettings>, <MaxSuction>";
 const std::string kImperial = "This file is in Imperial units (ft, lbf); this program reads SI files only. Save the "
                               "file in SI units in GeoStudio and import that.";
 const std::string kRadiusNote =
@@ -344,7 +344,7 @@ private Q_SLOTS:
             "<Material Shade>; region <Mesh>, <Locations>, <CutLines>; material <Color>, <SeepModel>, <Hydraulic>, "
             "<YoungsPrimeModulus>, <PoissonsRatio>, <ResponseType>, <InitVoidRatio>, <Rf>, \"Drain\" (<SlopeModel> "
             "None); analysis <ToSolve>, <UnderRelaxationCriteria>, <ComputedPhysics>, <Duration>; water "
-            "<WaterBulkMod>",
+            "<WaterBulkMod>, <UnitWaterWeight>",
             "analysis \"Seepage\" is a SEEP/W analysis, not SLOPE/W; skipped"};
         QCOMPARE(model.notes, expected);
         const auto cases = tarvelo::gszToProjectCases(model);
@@ -383,6 +383,12 @@ private Q_SLOTS:
         QVERIFY(has(counted[1].notes, "the entry-and-exit search divides its entry range in 80, more than the 50 "
                                       "this program takes; 50 are used"));
         QVERIFY(!has(counted[1].notes, "the entry-and-exit search gives no increments for its exit range; 4 are used"));
+        // The radius likewise, within the 100 parts a case takes.
+        const auto radii = tarvelo::gszToProjectCases(
+            read(replaced(kModel2023, "<Radius NumInc=\"6\"/>", "<Radius NumInc=\"140\"/>")));
+        QCOMPARE(nlohmann::json::parse(radii[1].projectJson)["search"]["entry_exit"]["radius_inc"].get<int>(), 100);
+        QVERIFY(has(radii[1].notes, "the entry-and-exit search divides its radius range in 140, more than the 100 "
+                                    "this program takes; 100 are used"));
     }
 
     // A second geometry refuses only the analyses drawn on it.
@@ -408,15 +414,18 @@ private Q_SLOTS:
         QTest::newRow("unknown slip-surface option") << "<Option>GridAndRadius</Option>"
                                                      << "<Option>Optimized</Option>"
                                                      << "analysis \"Main\" <Option> is \"Optimized\"";
-        QTest::newRow("unknown slip-surface element") << "<MinimumDepth>0.5</MinimumDepth>"
-                                                      << "<MinimumDepth>0.5</MinimumDepth><Probabilistic/>"
-                                                      << "analysis \"Main\" <SlipSurface> has <Probabilistic>";
+        // Unknown elements that hold a value (an empty one holds none, and is only named).
+        QTest::newRow("unknown slip-surface element")
+            << "<MinimumDepth>0.5</MinimumDepth>"
+            << "<MinimumDepth>0.5</MinimumDepth><Probabilistic>true</Probabilistic>"
+            << "analysis \"Main\" <SlipSurface> has <Probabilistic>";
         QTest::newRow("unknown analysis element") << "<GeometryId>1</GeometryId>"
-                                                  << "<GeometryId>1</GeometryId><SpatialFunction/>"
+                                                  << "<GeometryId>1</GeometryId><SpatialFunction ID=\"2\"/>"
                                                   << "analysis \"Main\" has <SpatialFunction>";
-        QTest::newRow("unknown water element") << "<UnitWaterWeight>9.807</UnitWaterWeight><ResultInputInfo>"
-                                               << "<UnitWaterWeight>9.807</UnitWaterWeight><Ponding/><ResultInputInfo>"
-                                               << "analysis \"Main\" has <Ponding>";
+        QTest::newRow("unknown water element")
+            << "<UnitWaterWeight>9.807</UnitWaterWeight><ResultInputInfo>"
+            << "<UnitWaterWeight>9.807</UnitWaterWeight><Ponding>true</Ponding><ResultInputInfo>"
+            << "analysis \"Main\" <WaterItem> <Entry> has <Ponding>";
         QTest::newRow("unknown strength model") << "<SlopeModel>MohrCoulomb</SlopeModel>"
                                                 << "<SlopeModel>HoekBrown</SlopeModel>"
                                                 << "analysis \"Main\" gives region 1 the material \"Clay\", whose "
@@ -436,27 +445,18 @@ private Q_SLOTS:
                                 << "analysis \"Main\" reinforcement line 8 is a Nail";
         QTest::newRow("pile with bond") << "<Spacing>2</Spacing>"
                                         << "<BondLength>2</BondLength>"
-                                        << "analysis \"Main\" reinforcement line 8 (a Pile) has <BondLength>";
-        QTest::newRow("crack None") << "<TensionOption>Line"
-                                    << "<TensionOption>None"
-                                    << "analysis \"Main\" <TensionOption> is \"None\"";
+                                        << "analysis \"Main\" reinforcement line 8 (a Pile) <Reinforcement> has "
+                                           "<BondLength>";
+        QTest::newRow("crack by another option") << "<TensionOption>Line"
+                                                 << "<TensionOption>Angle"
+                                                 << "analysis \"Main\" <TensionOption> is \"Angle\"";
         QTest::newRow("cap suction") << "<CapSuction>false"
                                      << "<CapSuction>true"
                                      << "analysis \"Main\" <CapSuction> is \"true\"";
-        QTest::newRow("unit water weight") << "9.807"
-                                           << "9.81"
-                                           << "analysis \"Main\" <UnitWaterWeight> is \"9.81\"";
-        QTest::newRow("block angles") << "NumYInc=\"80\"/>"
-                                      << "NumYInc=\"80\" NumAngleDiv=\"2\"/>"
-                                      << "analysis \"Main\" <Grid> carries block angles beside a search that is not "
-                                         "Grid and Radius, or not all three";
-        QTest::newRow("materials without context") << "<Context><AnalysisID>1</AnalysisID><GeometryUsesMaterials><"
-                                                      "GeometryUsesMaterial ID=\"Regions-1\" Entry=\"1\"/></"
-                                                      "GeometryUsesMaterials></Context>"
-                                                   << "<Context><AnalysisID>1</AnalysisID></Context>"
-                                                   << "analysis \"Main\" has a <Context> with no "
-                                                      "<GeometryUsesMaterials> beside the file's "
-                                                      "<GeometryDefaultContexts>";
+        QTest::newRow("attribute of the radius lines") << "NumInc=\"5\" UsePoints"
+                                                       << "NumInc=\"5\" Kind=\"Tangent\" UsePoints"
+                                                       << "analysis \"Main\" <Radius> has the attribute "
+                                                          "Kind=\"Tangent\"";
     }
     void analysisRefusals() {
         QFETCH(QString, from);
@@ -506,7 +506,8 @@ private Q_SLOTS:
             "<ResultGraphs>, <SketchItems>, <PointLabel>, <Precision>, <Point Pinned>; material <Color>, "
             "<ResidualWCPercent>, <ResponseType>, <IntactRockParam>, <YieldSurfaceShape>, <LimitOfAnisotropy>, "
             "<RateOfAnisotropyEvolution>; analysis <ExcludeInitDeformation>, <IterationControls>, <ComputedPhysics>, "
-            "<Duration>, <Convergence>, <LambdaSettings>; water <WaterBulkMod>"};
+            "<Duration>, <Convergence>, <FullySpecifiedSlips>, <LambdaSettings>; water <WaterBulkMod>, "
+            "<UnitWaterWeight>"};
         QCOMPARE(model.notes, expected);
 
         auto cases = tarvelo::gszToProjectCases(model);
@@ -554,10 +555,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("to");
         QTest::addColumn<QString>("reason");
         QTest::addColumn<bool>("unseen");
+        // With no piezometric line of its own, its pore water is its parent's.
         QTest::newRow("parent analysis") << "<ID>1</ID><Name>Reduced</Name>"
                                          << "<ID>1</ID><ParentID>4</ParentID><Name>Reduced</Name>"
-                                         << "analysis \"Reduced\" takes its pore water from its parent analysis "
-                                            "(<ParentID> 4), whose results this program does not compute"
+                                         << "analysis \"Reduced\" names no piezometric line of its own for its pore "
+                                            "water (its <WaterItem> has no <ResultInputInfo>), so it takes it from its "
+                                            "parent analysis (<ParentID> 4), whose results this program does not "
+                                            "compute"
                                          << false;
         QTest::newRow("initial water") << "<Option>Parent</Option>"
                                        << "<Option>Initial</Option>"
@@ -596,7 +600,7 @@ private Q_SLOTS:
             << "<BondDiameter>0.2</BondDiameter><PulloutReductionFactor>"
             << "<BondDiameter>0.2</BondDiameter><Creep>1</Creep>"
                "<PulloutReductionFactor>"
-            << "analysis \"Reduced\" reinforcement line 1 (an anchor) has <Creep>" << true;
+            << "analysis \"Reduced\" reinforcement line 1 (an anchor) <Reinforcement> has <Creep>" << true;
     }
     void refusalsOfGeoStudiosOwnForms() {
         QFETCH(QString, from);
@@ -627,6 +631,20 @@ private Q_SLOTS:
             replaced(kModel2023, "ID=\"Regions-1\" Entry=\"2\"", "ID=\"Regions-12\" Entry=\"3\"");
         QCOMPARE(notesOf(changed)[0], kMaterialsNote);
         QCOMPARE(read(changed).analyses.back().regionMaterial.at(12), 3);
+
+        // An analysis that gives its regions no materials takes the geometry's defaults; where those
+        // are in a form not read, it cannot be told what it takes, and is refused.
+        const std::string own = "<Context><AnalysisID>1</AnalysisID><GeometryUsesMaterials><GeometryUsesMaterial "
+                                "ID=\"Regions-1\" Entry=\"1\"/></GeometryUsesMaterials></Context>";
+        const std::string none = "<Context><AnalysisID>1</AnalysisID><IsDefined>true</IsDefined></Context>";
+        const tarvelo::GszModel defaults = read(replaced(kModel2023, own, none));
+        QCOMPARE(defaults.analyses.front().regionMaterial, (std::map<int, int>{{1, 1}}));
+        QCOMPARE(defaults.notes[0], kMaterialsNote); // the other analysis's, as before
+        const std::string unread = replaced(replaced(kModel2023, own, none), "<GeometryID>1<", "<GeometryID>2<");
+        QCOMPARE(notesOf(unread).front(), "analysis \"Main\" is NOT imported: analysis \"Main\" has a <Context> "
+                                          "with no <GeometryUsesMaterials> beside the file's "
+                                          "<GeometryDefaultContexts>" +
+                                              kTail);
     }
 
     // The identity is read the same on a desktop whose decimal separator is a comma.

@@ -470,7 +470,8 @@ void TestGszExport::searchWaterAndLoads() {
     QCOMPARE(a.points.at(3).y, 20.0);
     QCOMPARE(a.points.at(7).x, 10.0);
     QCOMPARE(a.points.at(8).y, 1.0);
-    // Slip limits 10 and 10 fall back to the section's x range.
+    // Slip limits 10 and 10 are out of order and limit nothing: the section's x range, with a note.
+    QCOMPARE(findNote(r, "the slip limits (x 10 to 10) are out of order")->effect, std::string("none"));
     QCOMPARE(a.limitXLeft, 0.0);
     QCOMPARE(a.limitXRight, 10.0);
     QCOMPARE(a.limitYLeft, 10.0);
@@ -498,7 +499,9 @@ void TestGszExport::searchWaterAndLoads() {
         std::count_if(r.notes.begin(), r.notes.end(), [](const GszExportNote &n) { return n.what == "Search grid"; }),
         2L);
     QCOMPARE(findNote(r, "polygon search area")->cases, strings({"Loads"}));
-    QCOMPARE(findNote(r, "Optimize is not written")->cases, strings({"Loads", "Plain"}));
+    // The optimisation is GeoStudio's own switch of the analysis, which the reader takes back.
+    QVERIFY(a.optimize);
+    QCOMPARE(findNote(r, "the critical surface is optimised by GeoStudio's own")->cases, strings({"Loads", "Plain"}));
     QCOMPARE(findNote(r, "minimum sliding area (2 m2)")->cases, strings({"Loads", "Plain"}));
 }
 
@@ -631,7 +634,10 @@ void TestGszExport::roundTrip() {
     QCOMPARE(e.radiusInc, 4);
     QCOMPARE(e.seismicVertical, -0.05);
     QVERIFY(e.piezometricLines.empty());
-    QVERIFY(findNote(r, "the entry and exit increments (6 and 4)"));
+    // The parts each range is divided in come back as they were set.
+    QCOMPARE(e.leftInc, 6);
+    QCOMPARE(e.rightInc, 4);
+    QVERIFY(!findNote(r, "increments"));
     QCOMPARE(findNote(r, "kv is written")->effect, std::string("check"));
 }
 
@@ -792,6 +798,20 @@ void TestGszExport::numbersThatAreNoneRefuseTheirCase_data() {
                                           << R"("x_inc" is 4.5, not a whole number)";
     QTest::newRow("imported axis") << R"({"/slip_surface": {"axis_file": {"x": null, "y": 0}}})"
                                    << R"("x" is null, not a finite number)";
+    // Finite numbers whose product or quotient passes the largest number, which would be written as 0.
+    QTest::newRow("tendon area times strength")
+        << R"({"/reinforcements": [{"x1": 20, "y1": 6, "x2": 12, "y2": 4, "capacity_mode": "bond",
+               "tendon_area": 1e200, "tendon_fy": 1e200}]})"
+        << R"(reinforcement 1's tensile capacity, "tendon_area" times "tendon_fy", is beyond the largest number)";
+    QTest::newRow("bond over a short length")
+        << R"({"/reinforcements": [{"x1": 20, "y1": 6, "x2": 12, "y2": 4, "capacity_mode": "bond",
+               "tendon_capacity": 1e300, "bond_length": 1e-10}]})"
+        << "reinforcement 1's bond that keeps pullout from governing (ten times its capacity over its bond length) "
+           "is beyond the largest number";
+    QTest::newRow("length of a far anchor")
+        << R"({"/reinforcements": [{"x1": -1e308, "y1": 6, "x2": 1e308, "y2": 4, "capacity_mode": "bond",
+               "tendon_capacity": 100}]})"
+        << "reinforcement 1's length is beyond the largest number";
 }
 
 void TestGszExport::numbersThatAreNoneRefuseTheirCase() {
@@ -859,6 +879,13 @@ void TestGszExport::derivedSearchThatIsNotFiniteRefusesTheCase() {
     QCOMPARE(r.skippedCases, strings({"grid", "entry-exit"}));
     QVERIFY(findNote(r, "its search grid or radius range, as derived for the section, is not a finite number"));
     QVERIFY(findNote(r, "its entry or exit range, as derived for the section, is not a finite number"));
+
+    // A count set for the case is written as it is, never raised to 0.
+    GszExportCase counted = exportCase("counted", entryExitProject);
+    counted.exitIncrements = -1;
+    const GszExportResult c = tarvelo::gszExportXml({exportCase("good", baseProject()), counted}, kDateTime);
+    QCOMPARE(c.skippedCases, strings({"counted"}));
+    QVERIFY(findNote(c, "its exit range's increments, as set for the case, are -1, not a count"));
 }
 
 QTEST_APPLESS_MAIN(TestGszExport)

@@ -476,7 +476,7 @@ private Q_SLOTS:
                 << "<Radius NumInc=\"8\" />"
                 << "<Radius NumInc=\"" + t + "\" />"
                 << "Reduced"
-                << "analysis \"Reduced\" is NOT imported: its SlipSurfaceRadius NumInc is \"" + t +
+                << "analysis \"Reduced\" is NOT imported: analysis \"Reduced\" <Radius NumInc> is \"" + t +
                        "\", not a whole number";
             QTest::newRow(qPrintable("ID of a material no analysis can use" + tag))
                 << "<Materials Len=\"1\">"

@@ -467,14 +467,23 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("increments"); // grid_x_inc, grid_y_inc
         QTest::addColumn<QList<double>>("box");     // xc_min, xc_max, yc_min, yc_max
         QTest::addColumn<bool>("polygon");
+        QTest::addColumn<QStringList>("notes");
         QTest::newRow("rectangle") << QList<QPointF>{{0, 10}, {20, 10}, {0, 30}} << 4 << 6 << QList<int>{4, 6}
-                                   << QList<double>{0, 20, 10, 30} << false;
-        QTest::newRow("increments clamped") << QList<QPointF>{{0, 10}, {20, 10}, {0, 30}} << 80 << 0
-                                            << QList<int>{50, 1} << QList<double>{0, 20, 10, 30} << false;
+                                   << QList<double>{0, 20, 10, 30} << false << QStringList{};
+        // Every count the program's own grid cannot take is named, with what it takes instead.
+        QTest::newRow("increments brought within")
+            << QList<QPointF>{{0, 10}, {20, 10}, {0, 30}} << 80 << 0 << QList<int>{50, 1}
+            << QList<double>{0, 20, 10, 30} << false
+            << QStringList{"the search grid's NumXInc is 80, more than the 50 increments this program's own grid "
+                           "search takes a side; it takes 50, while SLOPE/W's Grid and Radius, which the case "
+                           "searches with, keeps 80",
+                           "the search grid's NumYInc is 0, fewer than the 1 increment this program's own grid search "
+                           "takes a side; it takes 1, while SLOPE/W's Grid and Radius, which the case searches with, "
+                           "keeps 0"};
         QTest::newRow("quarter turn") << QList<QPointF>{{0, 0}, {0, 20}, {-10, 0}} << 4 << 6 << QList<int>{6, 4}
-                                      << QList<double>{-10, 0, 0, 20} << false;
+                                      << QList<double>{-10, 0, 0, 20} << false << QStringList{};
         QTest::newRow("skewed") << QList<QPointF>{{0, 0}, {20, 0}, {5, 10}} << 4 << 6 << QList<int>{4, 6}
-                                << QList<double>{0, 25, 0, 10} << true;
+                                << QList<double>{0, 25, 0, 10} << true << QStringList{};
     }
     void gridAndRadius() {
         QFETCH(QList<QPointF>, corners);
@@ -483,6 +492,7 @@ private Q_SLOTS:
         QFETCH(QList<int>, increments);
         QFETCH(QList<double>, box);
         QFETCH(bool, polygon);
+        QFETCH(QStringList, notes);
         tarvelo::GszModel m = flatModel();
         tarvelo::GszAnalysis &a = first(m);
         a.slipSurfaceOption = "GridAndRadius";
@@ -495,7 +505,10 @@ private Q_SLOTS:
         a.radiusUL = 4, a.radiusUR = 3, a.radiusLL = 1, a.radiusLR = 2;
         a.radiusNumInc = 5;
         const Converted c = convertFirst(m);
-        QVERIFY2(c.notes.empty(), qPrintable(show(c.notes)));
+        Strings expected;
+        for (const QString &n : notes)
+            expected.push_back(n.toStdString());
+        QCOMPARE(c.notes, expected);
         const json &s = c.project["search"];
         QCOMPARE(s["method"].get<int>(), 0);
         QVERIFY(!s["grid_auto"].get<bool>());
@@ -548,7 +561,7 @@ private Q_SLOTS:
         tarvelo::GszAnalysis &a = first(m);
         a.hasEntryExit = true;
         a.leftSideLeftX = 1, a.leftSideRightX = 4, a.rightSideLeftX = 15, a.rightSideRightX = 19;
-        a.radiusInc = -3;
+        a.radiusInc = 3;
         a.hasGrid = a.hasRadius = true;
         a.gridLL = a.radiusLL = 1, a.gridLR = a.radiusLR = 2, a.gridUL = a.radiusUL = 4, a.radiusUR = 3;
         Converted c = convertFirst(m);
@@ -557,7 +570,7 @@ private Q_SLOTS:
         QVERIFY(!c.project["search"]["slopew_grid_enabled"].get<bool>());
         QCOMPARE(c.project["search"]["entry_exit"]["right"][3].get<double>(), 0.0);
         QCOMPARE(c.project["search"]["entry_exit"]["right"][2].get<double>(), 19.0);
-        QCOMPARE(c.project["search"]["entry_exit"]["radius_inc"].get<int>(), 0);
+        QCOMPARE(c.project["search"]["entry_exit"]["radius_inc"].get<int>(), 3);
         a.slipSurfaceOption = "EntryAndExit";
         a.hasEntryExit = false;
         c = convertFirst(m);
@@ -620,19 +633,25 @@ private Q_SLOTS:
         QVERIFY(hasNote(c.notes, "the analysis uses a fully specified slip surface, but its points"));
     }
 
-    // A limit on one side only keeps the other at the section's end (here x 0 and 20).
+    // A limit the file does not give is 0; limits that leave the whole section (x 0 to 20) between them
+    // limit nothing and are none.
     void slipLimits_data() {
         QTest::addColumn<bool>("hasLeft");
         QTest::addColumn<bool>("hasRight");
         QTest::addColumn<double>("yLeft");
         QTest::addColumn<QList<double>>("limits");
         QTest::addColumn<bool>("enabled");
-        QTest::addColumn<bool>("note");
-        QTest::newRow("none") << false << false << 0.0 << QList<double>{0, 0} << false << false;
-        QTest::newRow("left only") << true << false << 0.0 << QList<double>{5, 20} << true << false;
-        QTest::newRow("right only") << false << true << 0.0 << QList<double>{0, 40} << true << false;
-        QTest::newRow("both") << true << true << 0.0 << QList<double>{5, 40} << true << false;
-        QTest::newRow("left with a Y") << true << false << 12.0 << QList<double>{5, 20} << true << true;
+        QTest::addColumn<QStringList>("notes");
+        const QString y = "the slip limits carry a Y as well as an X in the file; this program's limits are vertical "
+                          "lines, so only the X is used";
+        const QString order = "the slip limits are out of order in the file (left x 5, right x 0; GeoStudio leaves "
+                              "out a coordinate of 0), so they limit nothing here";
+        QTest::newRow("none") << false << false << 0.0 << QList<double>{0, 0} << false << QStringList{};
+        QTest::newRow("left only") << true << false << 0.0 << QList<double>{5, 0} << true << QStringList{order};
+        QTest::newRow("right only, beyond the section")
+            << false << true << 0.0 << QList<double>{0, 0} << false << QStringList{};
+        QTest::newRow("both") << true << true << 0.0 << QList<double>{5, 40} << true << QStringList{};
+        QTest::newRow("left with a Y") << true << false << 12.0 << QList<double>{5, 0} << true << QStringList{y, order};
     }
     void slipLimits() {
         QFETCH(bool, hasLeft);
@@ -640,7 +659,7 @@ private Q_SLOTS:
         QFETCH(double, yLeft);
         QFETCH(QList<double>, limits);
         QFETCH(bool, enabled);
-        QFETCH(bool, note);
+        QFETCH(QStringList, notes);
         tarvelo::GszModel m = flatModel();
         tarvelo::GszAnalysis &a = first(m);
         a.hasLimitLeft = hasLeft;
@@ -655,9 +674,10 @@ private Q_SLOTS:
         QCOMPARE(u["slip_limit_right"].get<double>(), limits[1]);
         QCOMPARE(u["min_sliding_area"].get<double>(), 0.0);
         QCOMPARE(u["min_sliding_depth"].get<double>(), 0.1);
-        QCOMPARE(c.notes, note ? Strings{"the slip limits carry a Y as well as an X in the file; this program's limits "
-                                         "are vertical lines, so only the X is used"}
-                               : Strings{});
+        Strings expected;
+        for (const QString &n : notes)
+            expected.push_back(n.toStdString());
+        QCOMPARE(c.notes, expected);
     }
 
     // Materials are shared by the cases: one stays dry only when no case with water wets it.
