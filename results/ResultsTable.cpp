@@ -315,10 +315,7 @@ void ResultsTable::populateResultsTable(const MethodResults &results, const QStr
         setRow(row++, engineName, fsCell(result.fs, decimals), textCell(text, noteColour));
     }
 
-    if (columnFitHeld_)
-        columnFitPending_ = true;
-    else
-        fitColumns();
+    fitColumnsWhenFree();
     refreshAnalysisWarnings();
 
     const int caseIndex = receivingCase(label);
@@ -352,6 +349,13 @@ void ResultsTable::holdColumnFit(bool hold) {
         return;
     columnFitPending_ = false;
     fitColumns();
+}
+
+void ResultsTable::fitColumnsWhenFree() {
+    if (columnFitHeld_)
+        columnFitPending_ = true;
+    else
+        fitColumns();
 }
 
 void ResultsTable::fitColumns() {
@@ -414,6 +418,8 @@ void ResultsTable::refreshFsDisplay() {
                 item->setText(QString::number(*fs, 'f', decimals));
         }
     }
+    // More decimals make a wider text, and the criteria's colours are measured too.
+    fitColumnsWhenFree();
     Q_EMIT resultsSummaryStale();
 }
 

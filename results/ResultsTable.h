@@ -111,6 +111,8 @@ private:
     int receivingCase(const QString &label) const;
     bool polylineSurface() const;
     void fitColumns();
+    // fitColumns now, or when a held fit is let go.
+    void fitColumnsWhenFree();
 
     QPointer<QTableWidget> table_;
     QPointer<FsColourDelegate> fsDelegate_;
