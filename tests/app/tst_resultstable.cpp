@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -168,10 +169,16 @@ void TestResultsTableWindow::newDecimalsRewriteTheTable() {
         if (!dialog)
             return;
         dialog->findChild<QSpinBox *>(QStringLiteral("fsDecimalsSpin"))->setValue(5);
-        dialog->accept();
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("preferencesOk")), Qt::LeftButton);
     });
     window_->findChild<QAction *>(QStringLiteral("preferencesAction"))->trigger();
     QCOMPARE(table()->item(0, 2)->text(), QStringLiteral("1.23457"));
+    // The column is fitted to the longer text at once, not at the next run: nothing is elided.
+    const QFontMetrics metrics(table()->font());
+    QVERIFY2(table()->columnWidth(2) > metrics.horizontalAdvance(table()->item(0, 2)->text()),
+             qPrintable(QStringLiteral("column %1 px for a text of %2 px")
+                            .arg(table()->columnWidth(2))
+                            .arg(metrics.horizontalAdvance(table()->item(0, 2)->text()))));
 }
 
 QTEST_MAIN(TestResultsTableWindow)
