@@ -113,6 +113,8 @@ private:
     void fitColumns();
     // fitColumns now, or when a held fit is let go.
     void fitColumnsWhenFree();
+    // The table's least height: the header and the rows of the first case shown.
+    void fitHeightToRows();
 
     QPointer<QTableWidget> table_;
     QPointer<FsColourDelegate> fsDelegate_;

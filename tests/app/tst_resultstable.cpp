@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -43,6 +44,8 @@ private Q_SLOTS:
     void rowsWarningsAndRefusalReachTheWindow();
     void newDecimalsRewriteTheTable();
     void runShowsEveryMethodUnderTheViews();
+    void everyMethodRowShowsWithoutScrolling_data();
+    void everyMethodRowShowsWithoutScrolling();
     void selectedRowsCopyAsText();
 
 private:
@@ -115,6 +118,43 @@ void TestResultsTableWindow::runShowsEveryMethodUnderTheViews() {
     window_->resetToDefaults();
     QCOMPARE(table()->rowCount(), 0);
     QVERIFY(details->isHidden());
+}
+
+void TestResultsTableWindow::everyMethodRowShowsWithoutScrolling_data() {
+    QTest::addColumn<QSize>("size");
+    // The window's client area on a screen of that size, with a title bar, as maximized.
+    QTest::newRow("1366x768 maximized") << QSize(1366, 738);
+    QTest::newRow("1920x1080 maximized") << QSize(1920, 1050);
+    QTest::newRow("1024x700 at its least") << QSize(1024, 700);
+}
+
+void TestResultsTableWindow::everyMethodRowShowsWithoutScrolling() {
+    QFETCH(QSize, size);
+    tarvelo::ProjectDocument *document = window_->document();
+    fixture::drawHomogeneousSlope(document->edit());
+    fixture::specifyCircleThroughFace(document->edit());
+    document->notifyChanged(tarvelo::ProjectDocument::Section | tarvelo::ProjectDocument::Materials |
+                            tarvelo::ProjectDocument::AnalysisSettings);
+    window_->resize(size);
+    QVERIFY(showForKeys());
+    QTest::keyClick(window_.get(), Qt::Key_F5);
+    QVERIFY(table()->rowCount() >= 5);
+    QTRY_VERIFY(table()->isVisible());
+    QApplication::processEvents();
+    const QRect viewport = table()->viewport()->rect();
+    for (int row = 0; row < table()->rowCount(); ++row) {
+        QVERIFY(!table()->isRowHidden(row));
+        const QRect cell = table()->visualRect(table()->model()->index(row, 1));
+        QVERIFY2(viewport.contains(cell),
+                 qPrintable(QStringLiteral("row %1 (%2) at %3..%4 outside the viewport's %5 px")
+                                .arg(row + 1)
+                                .arg(table()->item(row, 1)->text())
+                                .arg(cell.top())
+                                .arg(cell.bottom())
+                                .arg(viewport.height())));
+    }
+    // The section keeps a usable height above the table.
+    QVERIFY2(window_->canvas()->height() >= 200, qPrintable(QString::number(window_->canvas()->height())));
 }
 
 void TestResultsTableWindow::selectedRowsCopyAsText() {
