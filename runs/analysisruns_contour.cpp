@@ -52,7 +52,7 @@ void AnalysisRuns::refreshContourAction() {
     } else if (canvas_ && canvas_->resultsAreHidden()) {
         contourAction_->setEnabled(false);
         contourAction_->setToolTip(tr("Results hidden (Esc): click a case to show them again"));
-    } else if (open && open->criticalFs && open->centreGridFs.empty()) {
+    } else if (open && open->criticalFs && open->fromFile && open->centreGridFs.empty()) {
         contourAction_->setEnabled(false);
         contourAction_->setToolTip(
             tr("No contour for this result: its grid values are not kept in the project file; run the grid "
