@@ -36,6 +36,12 @@ void MainWindow::connectEntryExit() {
         const QSignalBlocker blocker(showContourAction);
         showContourAction->setChecked(box->isChecked());
     }
+    // Hidden result layers (Esc) draw no overlay: their toggles are not offered until shown again.
+    connect(canvas_, &SlopeCanvas::resultsHiddenChanged, this, [this](bool hidden) {
+        if (parts_.resultsPage)
+            parts_.resultsPage->showResultsHidden(hidden);
+        parts_.analysisRuns->refreshContourAction();
+    });
     parts_.analysisRuns->refreshContourAction();
 }
 

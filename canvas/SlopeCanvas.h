@@ -665,6 +665,8 @@ Q_SIGNALS:
     void regionDoubleClicked(int region);
     void axisDoubleClicked(bool vertical);
     void contourDoubleClicked();
+    // The result layers were hidden (Esc) or shown again: the toggles of those layers follow.
+    void resultsHiddenChanged(bool hidden);
     void regionClicked(int region);
     void regionContextMenuRequested(int region, QPoint globalPos);
     void regionLabelContextMenuRequested(int region, QPoint globalPos);

@@ -452,6 +452,7 @@ void SlopeCanvas::setResultsHidden(bool hidden) {
         return;
     results_.resultsHidden = hidden;
     update();
+    Q_EMIT resultsHiddenChanged(hidden);
 }
 
 void SlopeCanvas::setExploreFs(std::optional<double> fs) {

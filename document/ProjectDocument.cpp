@@ -527,7 +527,53 @@ void ProjectDocument::loadDocumentFromJson(const nlohmann::json &document) {
     takeDocumentRead(documentFromJson(document, context, fsDecimals_ ? fsDecimals_() : 3));
 }
 
+namespace {
+
+// Results of this many runs keep their contours across loads: a search's grids run to tens of
+// kilobytes, and the undo history has no limit.
+constexpr std::size_t kKeptContours = 64;
+
+bool sameContourResult(double criticalFs, const QString &method, const std::string &inputsPrint,
+                       const AnalysisCase &entry) {
+    return entry.criticalFs && *entry.criticalFs == criticalFs && entry.criticalFsMethod == method &&
+           entry.inputsPrint == inputsPrint;
+}
+
+} // namespace
+
+void ProjectDocument::keepContoursOf(const std::vector<AnalysisCase> &cases) {
+    for (const AnalysisCase &entry : cases) {
+        // A result without a print cannot be told from another one.
+        if (!entry.criticalFs || entry.centreGridFs.empty() || entry.inputsPrint.empty())
+            continue;
+        keptContours_.erase(std::remove_if(keptContours_.begin(), keptContours_.end(),
+                                           [&entry](const KeptContour &kept) {
+                                               return sameContourResult(kept.criticalFs, kept.method, kept.inputsPrint,
+                                                                        entry);
+                                           }),
+                            keptContours_.end());
+        keptContours_.push_back({*entry.criticalFs, entry.criticalFsMethod, entry.inputsPrint, entry.centreGridFs});
+    }
+    if (keptContours_.size() > kKeptContours)
+        keptContours_.erase(keptContours_.begin(),
+                            keptContours_.begin() + std::ptrdiff_t(keptContours_.size() - kKeptContours));
+}
+
+void ProjectDocument::restoreKeptContours(std::vector<AnalysisCase> &cases) const {
+    for (AnalysisCase &entry : cases) {
+        if (!entry.criticalFs || !entry.centreGridFs.empty() || entry.inputsPrint.empty())
+            continue;
+        const auto kept =
+            std::find_if(keptContours_.rbegin(), keptContours_.rend(), [&entry](const KeptContour &contour) {
+                return sameContourResult(contour.criticalFs, contour.method, contour.inputsPrint, entry);
+            });
+        if (kept != keptContours_.rend())
+            entry.centreGridFs = kept->grids;
+    }
+}
+
 void ProjectDocument::takeDocumentRead(DocumentRead read) {
+    keepContoursOf(cases_);
     std::vector<KeptRows> kept;
     for (const AnalysisCase &old : cases_) {
         if (!old.resultRows.empty())
@@ -553,6 +599,8 @@ void ProjectDocument::takeDocumentRead(DocumentRead read) {
             entry.gleChoiceLine = rows->gleChoiceLine;
         }
     }
+
+    restoreKeptContours(read.cases);
 
     readNotes_ = read.notes;
     const int previousOpen = openCaseIndex_;

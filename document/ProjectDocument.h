@@ -328,6 +328,18 @@ private:
     bool holdOpenText_ = false;
     mutable std::optional<HeldOpenText> heldOpenText_;
     std::vector<AnalysisCase> cases_;
+    // The contour values of results that a load replaced. No document text holds them, so the
+    // state an undo or redo brings back names its result but not its contour; they are found here
+    // by what identifies a result (its F.S., method and inputs print), the most recent last.
+    struct KeptContour {
+        double criticalFs = 0.0;
+        QString method;
+        std::string inputsPrint;
+        std::vector<slope_stability::CentreGridFs> grids;
+    };
+    std::vector<KeptContour> keptContours_;
+    void keepContoursOf(const std::vector<AnalysisCase> &cases);
+    void restoreKeptContours(std::vector<AnalysisCase> &cases) const;
     // The last inputs print the result check took of each stored case, with what it was taken
     // of: a case whose own state and the screen's shared parts are unchanged has the same print,
     // which is not worked out again (a batch checks every case once or more per case it runs).

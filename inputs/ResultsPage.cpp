@@ -171,14 +171,29 @@ void ResultsPage::showSlipShape(bool polyline) {
         computationTableCombo_->setCurrentIndex(1);
         refreshComputationTableNote();
     }
+    polyline_ = polyline;
+    refreshOverlayBoxes();
+}
+
+void ResultsPage::showResultsHidden(bool hidden) {
+    resultsHidden_ = hidden;
+    refreshOverlayBoxes();
+}
+
+void ResultsPage::refreshOverlayBoxes() {
+    const QString hiddenTip = tr("Results hidden (Esc): click a case to show them again");
+    const QString contourTip =
+        polyline_ ? SlipSurfacePage::polylineNotSupportedMessage(tr("The contour map"))
+        : resultsHidden_
+            ? hiddenTip
+            : tr("Contours: Bishop, over the centres the search tried (its filters, reinforcement and crack).\n"
+                 "White: no circle at that centre passed the filters.\nRed dot: the critical centre.");
     for (QCheckBox *box : {contourCheckBox_, contourValuesCheckBox_})
-        box->setEnabled(!polyline);
-    contourCheckBox_->setToolTip(
-        polyline ? SlipSurfacePage::polylineNotSupportedMessage(tr("The contour map"))
-                 : tr("Contours: Bishop, over the centres the search tried (its filters, reinforcement and crack).\n"
-                      "White: no circle at that centre passed the filters.\nRed dot: the critical centre."));
-    contourValuesCheckBox_->setToolTip(polyline ? SlipSurfacePage::polylineNotSupportedMessage(tr("The contour map"))
-                                                : QString());
+        box->setEnabled(!polyline_ && !resultsHidden_);
+    contourCheckBox_->setToolTip(contourTip);
+    contourValuesCheckBox_->setToolTip(polyline_ || resultsHidden_ ? contourTip : QString());
+    sliceDiagramCheckBox_->setEnabled(!resultsHidden_);
+    sliceDiagramCheckBox_->setToolTip(resultsHidden_ ? hiddenTip : QString());
 }
 
 void ResultsPage::refreshComputationTableNote() {

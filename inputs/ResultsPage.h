@@ -55,6 +55,9 @@ public:
     // combo's signals: the view records take the choice from the combo with the edit that led
     // here).
     void showSlipShape(bool polyline);
+    // While the result layers are hidden on the section (Esc), the boxes of the overlays drawn
+    // over them are not offered: ticked, they would draw nothing.
+    void showResultsHidden(bool hidden);
 
 Q_SIGNALS:
     // The user switched drawing choice `choice` (a ContourDraw) on or off. Its undo step is
@@ -75,6 +78,10 @@ private:
     QDoubleSpinBox *contourMinSpin_ = nullptr;
     QDoubleSpinBox *contourMaxSpin_ = nullptr;
     QDoubleSpinBox *contourIntervalSpin_ = nullptr;
+    bool polyline_ = false;
+    bool resultsHidden_ = false;
+    // The overlay boxes' enabled state and tips from the slip shape and the hidden results.
+    void refreshOverlayBoxes();
 };
 
 } // namespace tarvelo

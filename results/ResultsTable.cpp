@@ -12,7 +12,9 @@
 #include <QAbstractItemModel>
 #include <QBrush>
 #include <QFont>
+#include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTableWidgetItem>
 
@@ -158,6 +160,9 @@ ResultsTable::ResultsTable(QTableWidget *table, ProjectDocument &document, QObje
     connect(table_->model(), &QAbstractItemModel::rowsRemoved, this, &ResultsTable::refreshDetailsPanel);
     connect(table_->model(), &QAbstractItemModel::rowsInserted, this, &ResultsTable::refreshDetailsPanel);
     connect(table_->model(), &QAbstractItemModel::modelReset, this, &ResultsTable::refreshDetailsPanel);
+    // Rows come and go outside a fill too (a case's stored rows put back, a case switched).
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(table_->model(), signal, this, &ResultsTable::fitHeightToRows);
 }
 
 void ResultsTable::setDetailsPanel(QWidget *panel) {
@@ -315,10 +320,7 @@ void ResultsTable::populateResultsTable(const MethodResults &results, const QStr
         setRow(row++, engineName, fsCell(result.fs, decimals), textCell(text, noteColour));
     }
 
-    if (columnFitHeld_)
-        columnFitPending_ = true;
-    else
-        fitColumns();
+    fitColumnsWhenFree();
     refreshAnalysisWarnings();
 
     const int caseIndex = receivingCase(label);
@@ -354,6 +356,13 @@ void ResultsTable::holdColumnFit(bool hold) {
     fitColumns();
 }
 
+void ResultsTable::fitColumnsWhenFree() {
+    if (columnFitHeld_)
+        columnFitPending_ = true;
+    else
+        fitColumns();
+}
+
 void ResultsTable::fitColumns() {
     if (!table_)
         return;
@@ -363,6 +372,34 @@ void ResultsTable::fitColumns() {
     table_->resizeColumnsToContents();
     if (fsDelegate_)
         fsDelegate_->holdCriteria(std::nullopt);
+    fitHeightToRows();
+}
+
+void ResultsTable::fitHeightToRows() {
+    // An empty table is not shown (and one being destroyed empties its model): the next fill fits it.
+    if (!table_ || table_->rowCount() == 0)
+        return;
+    // Every method's row of one case shows without scrolling, on a small screen too: the table
+    // asks for that height, and the splitter and the view area under the tabs give it. The rows
+    // of further cases (a batch) scroll.
+    // The rows of the first case shown (a method may take two: Janbu's corrected value).
+    std::optional<QString> firstCase;
+    int height = 2 * table_->frameWidth() + table_->horizontalHeader()->sizeHint().height();
+    for (int row = 0; row < table_->rowCount(); ++row) {
+        if (table_->isRowHidden(row))
+            continue;
+        const QTableWidgetItem *label = table_->item(row, 0);
+        const QString name = label ? label->text() : QString();
+        if (!firstCase)
+            firstCase = name;
+        else if (name != *firstCase)
+            break;
+        height += table_->rowHeight(row);
+    }
+    // Room for the horizontal scroll bar, which long notes bring.
+    if (table_->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+        height += table_->horizontalScrollBar()->sizeHint().height();
+    table_->setMinimumHeight(height);
 }
 
 void ResultsTable::showTensionCrackRefusal(const QString &label, const QString &message, bool append) {
@@ -414,6 +451,8 @@ void ResultsTable::refreshFsDisplay() {
                 item->setText(QString::number(*fs, 'f', decimals));
         }
     }
+    // More decimals make a wider text, and the criteria's colours are measured too.
+    fitColumnsWhenFree();
     Q_EMIT resultsSummaryStale();
 }
 

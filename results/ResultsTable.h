@@ -111,6 +111,10 @@ private:
     int receivingCase(const QString &label) const;
     bool polylineSurface() const;
     void fitColumns();
+    // fitColumns now, or when a held fit is let go.
+    void fitColumnsWhenFree();
+    // The table's least height: the header and the rows of the first case shown.
+    void fitHeightToRows();
 
     QPointer<QTableWidget> table_;
     QPointer<FsColourDelegate> fsDelegate_;

@@ -49,6 +49,14 @@ void AnalysisRuns::refreshContourAction() {
         contourAction_->setEnabled(false);
         contourAction_->setToolTip(
             tr("No contour: the slip surface is a polyline, and the contour is the grid search's"));
+    } else if (canvas_ && canvas_->resultsAreHidden()) {
+        contourAction_->setEnabled(false);
+        contourAction_->setToolTip(tr("Results hidden (Esc): click a case to show them again"));
+    } else if (open && open->criticalFs && open->fromFile && open->centreGridFs.empty()) {
+        contourAction_->setEnabled(false);
+        contourAction_->setToolTip(
+            tr("No contour for this result: its grid values are not kept in the project file; run the grid "
+               "search again (F5)"));
     } else if (!open || open->centreGridFs.empty()) {
         contourAction_->setEnabled(false);
         contourAction_->setToolTip(tr("No contour yet: run a grid search (F5) and its F.S. contour can be shown here"));

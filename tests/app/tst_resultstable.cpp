@@ -15,6 +15,8 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -42,6 +44,8 @@ private Q_SLOTS:
     void rowsWarningsAndRefusalReachTheWindow();
     void newDecimalsRewriteTheTable();
     void runShowsEveryMethodUnderTheViews();
+    void everyMethodRowShowsWithoutScrolling_data();
+    void everyMethodRowShowsWithoutScrolling();
     void selectedRowsCopyAsText();
 
 private:
@@ -116,6 +120,43 @@ void TestResultsTableWindow::runShowsEveryMethodUnderTheViews() {
     QVERIFY(details->isHidden());
 }
 
+void TestResultsTableWindow::everyMethodRowShowsWithoutScrolling_data() {
+    QTest::addColumn<QSize>("size");
+    // The window's client area on a screen of that size, with a title bar, as maximized.
+    QTest::newRow("1366x768 maximized") << QSize(1366, 738);
+    QTest::newRow("1920x1080 maximized") << QSize(1920, 1050);
+    QTest::newRow("1024x700 at its least") << QSize(1024, 700);
+}
+
+void TestResultsTableWindow::everyMethodRowShowsWithoutScrolling() {
+    QFETCH(QSize, size);
+    tarvelo::ProjectDocument *document = window_->document();
+    fixture::drawHomogeneousSlope(document->edit());
+    fixture::specifyCircleThroughFace(document->edit());
+    document->notifyChanged(tarvelo::ProjectDocument::Section | tarvelo::ProjectDocument::Materials |
+                            tarvelo::ProjectDocument::AnalysisSettings);
+    window_->resize(size);
+    QVERIFY(showForKeys());
+    QTest::keyClick(window_.get(), Qt::Key_F5);
+    QVERIFY(table()->rowCount() >= 5);
+    QTRY_VERIFY(table()->isVisible());
+    QApplication::processEvents();
+    const QRect viewport = table()->viewport()->rect();
+    for (int row = 0; row < table()->rowCount(); ++row) {
+        QVERIFY(!table()->isRowHidden(row));
+        const QRect cell = table()->visualRect(table()->model()->index(row, 1));
+        QVERIFY2(viewport.contains(cell),
+                 qPrintable(QStringLiteral("row %1 (%2) at %3..%4 outside the viewport's %5 px")
+                                .arg(row + 1)
+                                .arg(table()->item(row, 1)->text())
+                                .arg(cell.top())
+                                .arg(cell.bottom())
+                                .arg(viewport.height())));
+    }
+    // The section keeps a usable height above the table.
+    QVERIFY2(window_->canvas()->height() >= 200, qPrintable(QString::number(window_->canvas()->height())));
+}
+
 void TestResultsTableWindow::selectedRowsCopyAsText() {
     // Rows clicked in the table after F5 copy as text, not as the section's picture; Ctrl+A there
     // selects the rows, not the section's points.
@@ -168,10 +209,16 @@ void TestResultsTableWindow::newDecimalsRewriteTheTable() {
         if (!dialog)
             return;
         dialog->findChild<QSpinBox *>(QStringLiteral("fsDecimalsSpin"))->setValue(5);
-        dialog->accept();
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("preferencesOk")), Qt::LeftButton);
     });
     window_->findChild<QAction *>(QStringLiteral("preferencesAction"))->trigger();
     QCOMPARE(table()->item(0, 2)->text(), QStringLiteral("1.23457"));
+    // The column is fitted to the longer text at once, not at the next run: nothing is elided.
+    const QFontMetrics metrics(table()->font());
+    QVERIFY2(table()->columnWidth(2) > metrics.horizontalAdvance(table()->item(0, 2)->text()),
+             qPrintable(QStringLiteral("column %1 px for a text of %2 px")
+                            .arg(table()->columnWidth(2))
+                            .arg(metrics.horizontalAdvance(table()->item(0, 2)->text()))));
 }
 
 QTEST_MAIN(TestResultsTableWindow)
