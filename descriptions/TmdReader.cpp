@@ -2,6 +2,8 @@
 
 #include "descriptions/tmd_reader_internal.h"
 
+#include "engine/file_read.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -462,7 +464,8 @@ void readFile(Reader &reader, const std::string &text) {
     try {
         root = Json::parse(text, nullptr, true, false);
     } catch (const Json::parse_error &error) {
-        reader.error("", std::string("not JSON: ") + error.what());
+        const std::string zeros = slope_stability::zero_tail_damage(text);
+        reader.error("", zeros.empty() ? std::string("not JSON: ") + error.what() : "the file " + zeros);
         return;
     } catch (const std::exception &error) {
         reader.error("", std::string("could not be read: ") + error.what());

@@ -6,13 +6,13 @@
 #include "document/MaterialLibrary.h"
 #include "document/ProjectDocument.h"
 #include "document/SafeFileWrite.h"
-#include "document/FileNames.h"
 #include "engine/file_read.h"
 
 #include <QFile>
 
 #include <cmath>
 #include <cstdint>
+#include <stdexcept>
 
 namespace tarvelo {
 
@@ -57,6 +57,9 @@ std::string materialLibraryToJsonString(const std::vector<Material> &materials) 
 }
 
 std::vector<Material> materialsFromLibraryJsonString(const std::string &text, const std::vector<Material> &existing) {
+    const std::string zeros = slope_stability::zero_tail_damage(text);
+    if (!zeros.empty())
+        throw std::invalid_argument("The material library " + zeros + ".");
     const json library = json_depth::parseLimited(text);
     const json &list = library.at("materials");
     const int firstId = nextMaterialId(existing);
