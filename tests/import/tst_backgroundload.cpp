@@ -245,24 +245,26 @@ void TestBackgroundLoad::picturesLargerThanTheirHeaders() {
     }
 }
 
-// The pixels are counted again once decoded: a cap below what a whole mebibyte of the reader's
-// allocation limit holds is kept all the same.
+// The pixels are counted again once decoded. The reader's allocation limit is whole mebibytes,
+// so a cap just below a picture's pixels lets its allocation through: a GIF whose screen of 2100 x
+// 2100 pixels is larger than its header's 1 x 1 frame decodes, and is refused on what it decoded.
 void TestBackgroundLoad::decodedPixelsAreCountedWhateverTheHeaderSaid_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("reason"); // empty: read
     using namespace picture_bytes;
-    const QString tooMany = QStringLiteral("the picture is %1 pixels, more than the 50000 a background drawing may "
-                                           "have. Save it at a lower resolution and open that.");
-    QTest::newRow("GIF of a 300 x 300 screen around a 1 x 1 frame") << gif(300, 300, 1, 1) << tooMany.arg("300 x 300");
-    QTest::newRow("PNG saying 300 x 300") << png(300, 300) << tooMany.arg("300 x 300");
-    QTest::newRow("GIF of a 200 x 250 screen") << gif(200, 250, 1, 1) << QString();
+    const QString tooMany = QStringLiteral("the picture is %1 pixels, more than the 4400000 a background drawing "
+                                           "may have. Save it at a lower resolution and open that.");
+    QTest::newRow("GIF of a 2100 x 2100 screen around a 1 x 1 frame")
+        << gif(2100, 2100, 1, 1) << tooMany.arg("2100 x 2100");
+    QTest::newRow("GIF of a 2100 x 2095 screen") << gif(2100, 2095, 1, 1) << QString();
+    QTest::newRow("PNG saying 2100 x 2100") << png(2100, 2100, 1) << tooMany.arg("2100 x 2100");
 }
 
 void TestBackgroundLoad::decodedPixelsAreCountedWhateverTheHeaderSaid() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, reason);
     QString given;
-    const QImage image = tarvelo::decodePicture(bytes, 50000, &given);
+    const QImage image = tarvelo::decodePicture(bytes, 4400000, &given);
     QCOMPARE(given, reason);
     QCOMPARE(image.isNull(), !reason.isEmpty());
 }
