@@ -61,10 +61,9 @@ private:
     static inline QtMessageHandler previousHandler_ = nullptr;
 };
 
-// "80 million pixels"
-QString pixelCount(qint64 pixels) {
-    return pixels % 1000000 == 0 ? QStringLiteral("%1 million pixels").arg(pixels / 1000000)
-                                 : QStringLiteral("%1 pixels").arg(pixels);
+// "80 million", "4400000": a pixel cap as the sentences name it.
+QString capText(qint64 pixels) {
+    return pixels % 1000000 == 0 ? QStringLiteral("%1 million").arg(pixels / 1000000) : QString::number(pixels);
 }
 
 QString tooManyPixels(qint64 width, qint64 height, qint64 maxPixels) {
@@ -72,8 +71,7 @@ QString tooManyPixels(qint64 width, qint64 height, qint64 maxPixels) {
                           "at a lower resolution and open that.")
         .arg(width)
         .arg(height)
-        .arg(maxPixels % 1000000 == 0 ? QStringLiteral("%1 million").arg(maxPixels / 1000000)
-                                      : QString::number(maxPixels));
+        .arg(capText(maxPixels));
 }
 
 QString joined(const std::vector<int> &rows) {
@@ -320,9 +318,9 @@ QImage decodePicture(const QByteArray &bytes, qint64 maxPixels, QString *reason)
         return QImage();
     }
     // What the decoder may allocate: maxPixels at four bytes a pixel, or at the depth the header
-    // declares when that is deeper (a 16-bit scan). A picture larger than its header says is
-    // refused when its pixels are allocated, before they are decoded.
-    // (A damaged header may name no format, or one beyond those the toolkit has.)
+    // declares when that is deeper (a 16-bit scan; a damaged header may name no format, or one
+    // beyond those the toolkit has). A picture larger than its header says is refused when its
+    // pixels are allocated, before they are decoded.
     const QImage::Format format = reader.imageFormat();
     const bool known = format > QImage::Format_Invalid && format < QImage::NImageFormats;
     const qint64 bytesPerPixel = std::max(4, known ? QImage::toPixelFormat(format).bitsPerPixel() / 8 : 0);
@@ -343,9 +341,9 @@ QImage decodePicture(const QByteArray &bytes, qint64 maxPixels, QString *reason)
                                      ? QStringLiteral("%1 x %2 pixels").arg(declared.width()).arg(declared.height())
                                      : QStringLiteral("no size");
             *reason = QStringLiteral("it holds a larger picture than its header says (%1): decoding it would take "
-                                     "more memory than the %2 a background drawing may have. Save it at a lower "
-                                     "resolution and open that.")
-                          .arg(said, pixelCount(maxPixels));
+                                     "more memory than the %2 pixels a background drawing may have. Save it at a "
+                                     "lower resolution and open that.")
+                          .arg(said, capText(maxPixels));
         }
         return QImage();
     }
