@@ -125,6 +125,10 @@ WholeFile read_regular_file(const std::string &path, std::uint64_t max_bytes) {
     if (!S_ISREG(opened.st_mode))
         return notRegular();
 
+    // The file opened may not be the one looked at: its size is checked again before room is made.
+    if (std::uint64_t(opened.st_size) > max_bytes)
+        return tooLarge(max_bytes);
+
     WholeFile out;
     out.bytes.reserve(std::size_t(opened.st_size) + 1);
     // Up to one byte past the limit: that byte alone tells a file that is too large.
