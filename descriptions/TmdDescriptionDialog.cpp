@@ -120,6 +120,13 @@ void TmdDescriptionDialog::openPath(const QString &path) {
         showErrors(tr("Could not open %1.").arg(QDir::toNativeSeparators(path)));
         return;
     }
+    // Shown in the box, a damaged file's zeros would be invisible and the reader's refusal baffling.
+    const std::string zeros = slope_stability::zero_tail_damage(file.bytes);
+    if (!zeros.empty()) {
+        showErrors(
+            tr("Could not open %1: the file %2.").arg(QDir::toNativeSeparators(path), QString::fromStdString(zeros)));
+        return;
+    }
     text_->setPlainText(QString::fromStdString(file.bytes));
     openedFileName_ = QFileInfo(path).fileName();
     showErrors(QString());

@@ -3,6 +3,8 @@
 #include "descriptions/tmd_reader_internal.h"
 #include "document/JsonNumberOverflow.h"
 
+#include "engine/file_read.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -471,7 +473,8 @@ void readFile(Reader &reader, const std::string &text) {
     try {
         root = Json::parse(text, nullptr, true, false);
     } catch (const Json::parse_error &error) {
-        reader.error("", std::string("not JSON: ") + error.what());
+        const std::string zeros = slope_stability::zero_tail_damage(text);
+        reader.error("", zeros.empty() ? std::string("not JSON: ") + error.what() : "the file " + zeros);
         return;
     } catch (const Json::out_of_range &error) {
         // A number beyond the largest double: named at its key, never read as another number.

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <stdexcept>
 
 namespace tarvelo {
 
@@ -49,6 +50,10 @@ std::string materialLibraryToJsonString(const std::vector<Material> &materials) 
 }
 
 std::vector<Material> materialsFromLibraryJsonString(const std::string &text, const std::vector<Material> &existing) {
+    // A zero-filled file or zero tail is damage, told as such before the parser's first-character error.
+    const std::string zeros = slope_stability::zero_tail_damage(text);
+    if (!zeros.empty())
+        throw std::invalid_argument("The material library " + zeros + ".");
     json library;
     try {
         library = json_depth::parseLimited(text);

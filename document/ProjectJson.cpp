@@ -6,6 +6,7 @@
 #include "document/ProjectJsonReinforcement.h"
 #include "document/ProjectJsonSections.h"
 #include "document/ProjectJsonWater.h"
+#include "engine/file_read.h"
 
 #include <cmath>
 #include <cstdint>
@@ -121,6 +122,9 @@ json parse(const std::string &text) {
     try {
         return json::parse(text);
     } catch (const json::parse_error &error) {
+        const std::string zeros = slope_stability::zero_tail_damage(text);
+        if (!zeros.empty())
+            refuse("The project file " + zeros + ". Open a copy saved before the damage, if there is one.");
         const std::size_t lastChar = text.find_last_not_of(" \t\r\n");
         if (lastChar == std::string::npos)
             refuse("The project text is empty.");

@@ -56,6 +56,24 @@ std::string size_limit_text(std::uint64_t max_bytes) {
     return "larger than " + std::to_string(max_bytes) + " bytes";
 }
 
+std::string zero_tail_damage(const std::string &bytes) {
+    const std::size_t last = bytes.find_last_not_of('\0');
+    if (bytes.empty() || last == bytes.size() - 1)
+        return {};
+    const std::size_t start = last == std::string::npos ? 0 : last + 1;
+    if (start > 0 && bytes.find('\0') < start)
+        return {};
+    const std::string how = ", as a crash or a full disk leaves a file that was being written";
+    const std::size_t zeros = bytes.size() - start;
+    if (start == 0)
+        return "is damaged: it holds nothing but zero bytes (" + std::to_string(zeros) + " of them)" + how;
+    return "is damaged: " +
+           (zeros == 1 ? std::string("its last byte, byte ") + std::to_string(start + 1) + ", is a zero byte"
+                       : "its last " + std::to_string(zeros) + " bytes, from byte " + std::to_string(start + 1) +
+                             " on, are zero bytes") +
+           " where its text should be" + how;
+}
+
 WholeFile read_regular_file(const std::string &path, std::uint64_t max_bytes) {
 #ifdef _WIN32
     // No pipe of this system blocks an open by name in the same way; the kind is still checked.
@@ -106,6 +124,10 @@ WholeFile read_regular_file(const std::string &path, std::uint64_t max_bytes) {
         return failed(FileReadFailure::cannot_open, systemReason());
     if (!S_ISREG(opened.st_mode))
         return notRegular();
+
+    // The file opened may not be the one looked at: its size is checked again before room is made.
+    if (std::uint64_t(opened.st_size) > max_bytes)
+        return tooLarge(max_bytes);
 
     WholeFile out;
     out.bytes.reserve(std::size_t(opened.st_size) + 1);

@@ -30,4 +30,14 @@ WholeFile read_regular_file(const std::string &path, std::uint64_t max_bytes);
 // "larger than 64 MB", "larger than 1048576 bytes": the limit as the sentences name it.
 std::string size_limit_text(std::uint64_t max_bytes);
 
+// A text file that ends in zero bytes was damaged while it was written: a crash or a full disk
+// leaves the file at its full length with zeros where its last blocks never arrived, and a file of
+// nothing but zeros lost all of them. No text format the program reads holds a zero byte. Returns
+// the end of a sentence that begins with what the file is ("The project file " + ...), e.g. "is
+// damaged: its last 4096 bytes, from byte 1201 on, are zero bytes where its text should be, as a
+// crash or a full disk leaves a file that was being written"; empty when the bytes do not end in
+// zeros, or hold a zero byte before the zeros at their end (a text of another encoding, such as
+// UTF-16, holds them throughout: it is not a damaged file).
+std::string zero_tail_damage(const std::string &bytes);
+
 } // namespace slope_stability

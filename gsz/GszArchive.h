@@ -84,6 +84,14 @@ constexpr std::uint64_t kGszMaxMemberSize = std::uint64_t(64) << 20;
 // The most bytes of member names the directory may hold.
 constexpr std::uint64_t kGszMaxDirectoryNames = std::uint64_t(16) << 20;
 
+// The most bytes a DEFLATE stream of `uncompressed` bytes takes: stored blocks cost 5 bytes in
+// 65535, and every writer falls back to them where compressing would grow the data. The margin
+// of an eighth leaves room for writers that flush often; a member recorded as larger packed is
+// refused before its packed bytes are read.
+constexpr std::uint64_t gszMaxDeflatedSize(std::uint64_t uncompressed) {
+    return uncompressed + uncompressed / 8 + 4096;
+}
+
 // Thrown by inflate when the decoded bytes would pass the given limit; the archive reader names
 // the member in its own message.
 class InflateLimitExceeded : public std::runtime_error {

@@ -32,6 +32,14 @@ std::uint32_t le32(const std::string &b, std::uint64_t at) {
     throw std::runtime_error(message);
 }
 
+// A member's name as a message shows it: a zero byte in it would end the message there.
+std::string shown(const std::string &name) {
+    std::string text;
+    for (const char c : name)
+        text += c == '\0' ? std::string("\xEF\xBF\xBD") : std::string(1, c);
+    return text;
+}
+
 } // namespace
 
 std::uint32_t crc32Of(const std::string &bytes) {
@@ -68,6 +76,9 @@ private:
 
 // The end record nearest the end of the file lies within the reach of a maximal comment.
 constexpr std::uint64_t kEndSearch = 66000;
+
+const char *const kDamagedDirectory =
+    "gsz: the file is damaged: its list of contents is broken (damaged ZIP central directory)";
 
 } // namespace
 
@@ -153,7 +164,8 @@ std::string GszFileSource::read(std::uint64_t offset, std::size_t length) {
 GszArchiveReader::GszArchiveReader(GszByteSource &source, std::string path) : source_(source), path_(std::move(path)) {
     const std::uint64_t size = source_.size();
     if (size < 22)
-        refuse("gsz: file is too small to be a ZIP");
+        refuse("gsz: the file is damaged or cut short, or is no GeoStudio file: it is too small to be one (a .gsz "
+               "file is a ZIP archive)");
 
     tailStart_ = size > kEndSearch ? size - kEndSearch : 0;
     tail_ = source_.read(tailStart_, std::size_t(size - tailStart_));
@@ -167,19 +179,24 @@ GszArchiveReader::GszArchiveReader(GszByteSource &source, std::string path) : so
         }
     }
     if (!found)
-        refuse("gsz: not a ZIP archive (no end-of-central-directory)");
+        refuse("gsz: the file is damaged or cut short, or is no GeoStudio file: the end of its list of contents "
+               "is missing (no ZIP end-of-central-directory record)");
 
     const std::uint32_t total = le16(tail_, end + 10);
     std::uint64_t at = le32(tail_, end + 16);
+    // Every entry takes 46 bytes at least: a count the rest of the file cannot hold is refused
+    // before any entry is read.
+    if (at > size || std::uint64_t(total) * 46 > size - at)
+        refuse(kDamagedDirectory);
     // A GeoStudio file with thousands of result members has a directory of some hundred kilobytes;
     // forged name lengths could make one of gigabytes.
     std::uint64_t names = 0;
     for (std::uint32_t i = 0; i < total; ++i) {
         if (at + 46 > size)
-            refuse("gsz: damaged central directory");
+            refuse(kDamagedDirectory);
         const std::string fixed = bytesAt(at, 46);
         if (le32(fixed, 0) != 0x02014b50u)
-            refuse("gsz: damaged central directory");
+            refuse(kDamagedDirectory);
         Entry e;
         e.method = std::uint16_t(le16(fixed, 10));
         e.crc = le32(fixed, 16);
@@ -217,22 +234,35 @@ std::string GszArchiveReader::member(const std::string &name) {
         }
     }
     if (!member)
-        refuse("gsz: no member named " + name + " in " + path_);
+        refuse("gsz: no member named " + shown(name) + " in " + path_);
 
     const std::uint64_t size = source_.size();
+    const std::string named = shown(name);
     const std::uint64_t header = member->localHeaderOffset;
+    const std::string damagedHeader =
+        "gsz: the file is damaged: " + named + " is not where its list of contents says (damaged ZIP local header)";
     if (header + 30 > size)
-        refuse("gsz: damaged local header for " + name);
+        refuse(damagedHeader);
     const std::string local = bytesAt(header, 30);
     if (le32(local, 0) != 0x04034b50u)
-        refuse("gsz: damaged local header for " + name);
+        refuse(damagedHeader);
     const std::uint64_t start = header + 30 + le16(local, 26) + le16(local, 28);
     if (start + member->compressedSize > size)
-        refuse("gsz: member data runs past end of file: " + name);
+        refuse("gsz: the file is damaged or cut short: " + named +
+               " runs past the end of the file (member data runs past end of file)");
     if (member->uncompressedSize > kGszMaxMemberSize)
-        refuse("gsz: member " + name +
+        refuse("gsz: member " + named +
                " is larger than 64 MiB, far more than a GeoStudio model holds; it is refused "
                "before it is unpacked");
+    // The packed size is bounded by the unpacked one before a byte of it is read: a directory that
+    // records gigabytes packed into a few bytes unpacked would otherwise be read whole, only to be
+    // refused afterwards.
+    const std::string mismatch = "gsz: the file is damaged: " + named +
+                                 " does not unpack to the size its list of contents records (size mismatch)";
+    if (member->method == 0 && member->compressedSize != member->uncompressedSize)
+        refuse(mismatch);
+    if (member->method == 8 && member->compressedSize > gszMaxDeflatedSize(member->uncompressedSize))
+        refuse(mismatch);
 
     std::string data;
     if (member->method == 0) {
@@ -241,15 +271,21 @@ std::string GszArchiveReader::member(const std::string &name) {
         try {
             data = inflate(bytesAt(start, member->compressedSize), member->uncompressedSize);
         } catch (const InflateLimitExceeded &) {
-            refuse("gsz: size mismatch for " + name);
+            refuse(mismatch);
+        } catch (const std::runtime_error &error) {
+            // The decoder's reason names the fault in the stream; the file is what the user can act on.
+            const std::string reason = error.what();
+            refuse("gsz: the file is damaged: " + named + " cannot be unpacked (" +
+                   (reason.rfind("gsz: ", 0) == 0 ? reason.substr(5) : reason) + ")");
         }
     } else {
-        refuse("gsz: unsupported ZIP compression method " + std::to_string(member->method) + " for " + name);
+        refuse("gsz: " + named + " is packed in a way this program does not read (unsupported ZIP compression method " +
+               std::to_string(member->method) + "); save the file again from GeoStudio");
     }
     if (data.size() != member->uncompressedSize)
-        refuse("gsz: size mismatch for " + name);
+        refuse(mismatch);
     if (crc32Of(data) != member->crc)
-        refuse("gsz: CRC mismatch for " + name);
+        refuse("gsz: the file is damaged: the contents of " + named + " do not match their checksum (CRC mismatch)");
     return data;
 }
 

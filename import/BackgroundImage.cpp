@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <stdexcept>
 
 namespace tarvelo {
@@ -26,9 +27,52 @@ namespace {
 
 const QString kNoXOrY = QStringLiteral("not used: no x or y");
 
-// A 300-dpi A1 scan is about 280 MB decoded, over the reader's own limit; the largest PDF page
-// rendered is 600 MB.
-constexpr int kImageAllocationLimitMb = 600;
+// The reader's allocation limit for one decoding, put back afterwards; and whether the reader
+// refused an allocation under it (it says so only in a warning, which is kept from the log).
+class DecodingLimit {
+public:
+    explicit DecodingLimit(int megabytes) : previous_(QImageReader::allocationLimit()) {
+        QImageReader::setAllocationLimit(megabytes);
+        refused_ = false;
+        previousHandler_ = qInstallMessageHandler(&DecodingLimit::message);
+    }
+    ~DecodingLimit() {
+        qInstallMessageHandler(previousHandler_);
+        QImageReader::setAllocationLimit(previous_);
+    }
+    DecodingLimit(const DecodingLimit &) = delete;
+    DecodingLimit &operator=(const DecodingLimit &) = delete;
+    bool refused() const { return refused_; }
+
+private:
+    static void message(QtMsgType type, const QMessageLogContext &context, const QString &text) {
+        if (context.category && qstrcmp(context.category, "qt.gui.imageio") == 0 &&
+            text.contains(QLatin1String("allocation limit"))) {
+            refused_ = true;
+            return;
+        }
+        if (previousHandler_)
+            previousHandler_(type, context, text);
+        else
+            std::fputs(qPrintable(qFormatLogMessage(type, context, text) + QLatin1Char('\n')), stderr);
+    }
+    int previous_;
+    static inline bool refused_ = false;
+    static inline QtMessageHandler previousHandler_ = nullptr;
+};
+
+// "80 million", "4400000": a pixel cap as the sentences name it.
+QString capText(qint64 pixels) {
+    return pixels % 1000000 == 0 ? QStringLiteral("%1 million").arg(pixels / 1000000) : QString::number(pixels);
+}
+
+QString tooManyPixels(qint64 width, qint64 height, qint64 maxPixels) {
+    return QStringLiteral("the picture is %1 x %2 pixels, more than the %3 a background drawing may have. Save it "
+                          "at a lower resolution and open that.")
+        .arg(width)
+        .arg(height)
+        .arg(capText(maxPixels));
+}
 
 QString joined(const std::vector<int> &rows) {
     QStringList texts;
@@ -244,31 +288,71 @@ QImage loadBackgroundImage(const BackgroundImageState &state, QString *error) {
         return fail(QStringLiteral("Cannot read %1: it is larger than 256 MB").arg(state.file));
     if (isPdfFile(state.file))
         return renderPdfPage(state.file, state.page, state.dpi, error);
-    if (QImageReader::allocationLimit() < kImageAllocationLimitMb)
-        QImageReader::setAllocationLimit(kImageAllocationLimitMb);
     // Read through the one reader of outside files, so that a file swapped for a pipe after the
     // checks above cannot block the window; the decoder then reads from memory.
     slope_stability::WholeFile file = slope_stability::read_regular_file(QFile::encodeName(state.file).toStdString(),
                                                                          std::uint64_t(kMaxBackgroundBytes));
     if (file.failure != slope_stability::FileReadFailure::none)
         return fail(QStringLiteral("Cannot read %1: %2").arg(state.file, QString::fromStdString(file.reason)));
-    QByteArray bytes = QByteArray::fromRawData(file.bytes.data(), qsizetype(file.bytes.size()));
-    QBuffer buffer(&bytes);
+    QString reason;
+    QImage image = decodePicture(QByteArray::fromRawData(file.bytes.data(), qsizetype(file.bytes.size())),
+                                 kMaxBackgroundPixels, &reason);
+    if (image.isNull())
+        return fail(QStringLiteral("Cannot read %1: %2").arg(state.file, reason));
+    return image;
+}
+
+QImage decodePicture(const QByteArray &bytes, qint64 maxPixels, QString *reason) {
+    QString ignored;
+    if (!reason)
+        reason = &ignored;
+    QByteArray data = bytes;
+    QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
     // The size the header declares, read before anything is decoded.
     const QSize declared = reader.size();
-    if (declared.isValid() && qint64(declared.width()) * qint64(declared.height()) > kMaxBackgroundPixels)
-        return fail(QStringLiteral("Cannot read %1: the picture is %2 x %3 pixels, more than the %4 million a "
-                                   "background drawing may have. Save it at a lower resolution and open that.")
-                        .arg(state.file)
-                        .arg(declared.width())
-                        .arg(declared.height())
-                        .arg(kMaxBackgroundPixels / 1000000));
-    QImage image = reader.read();
-    if (image.isNull())
-        return fail(QStringLiteral("Cannot read %1: %2").arg(state.file, reader.errorString()));
+    if (declared.isValid() && qint64(declared.width()) * qint64(declared.height()) > maxPixels) {
+        *reason = tooManyPixels(declared.width(), declared.height(), maxPixels);
+        return QImage();
+    }
+    // What the decoder may allocate: maxPixels at four bytes a pixel, or at the depth the header
+    // declares when that is deeper (a 16-bit scan; a damaged header may name no format, or one
+    // beyond those the toolkit has). A picture larger than its header says is refused when its
+    // pixels are allocated, before they are decoded.
+    const QImage::Format format = reader.imageFormat();
+    const bool known = format > QImage::Format_Invalid && format < QImage::NImageFormats;
+    const qint64 bytesPerPixel = std::max(4, known ? QImage::toPixelFormat(format).bitsPerPixel() / 8 : 0);
+    const qint64 mebibyte = 1024 * 1024;
+    const int limit = int(std::min<qint64>((maxPixels * bytesPerPixel + mebibyte - 1) / mebibyte, 1 << 20));
+    QImage image;
+    bool refusedAllocation = false;
+    {
+        const DecodingLimit scoped(std::max(limit, 1));
+        image = reader.read();
+        refusedAllocation = scoped.refused();
+    }
+    if (image.isNull()) {
+        if (!refusedAllocation) {
+            *reason = reader.errorString();
+        } else {
+            const QString said = declared.isValid()
+                                     ? QStringLiteral("%1 x %2 pixels").arg(declared.width()).arg(declared.height())
+                                     : QStringLiteral("no size");
+            *reason = QStringLiteral("it holds a larger picture than its header says (%1): decoding it would take "
+                                     "more memory than the %2 pixels a background drawing may have. Save it at a "
+                                     "lower resolution and open that.")
+                          .arg(said, capText(maxPixels));
+        }
+        return QImage();
+    }
+    // The pixels decoded, whatever the header said: a limit in bytes lets a picture of fewer bytes
+    // a pixel through with more pixels.
+    if (qint64(image.width()) * qint64(image.height()) > maxPixels) {
+        *reason = tooManyPixels(image.width(), image.height(), maxPixels);
+        return QImage();
+    }
     return image;
 }
 

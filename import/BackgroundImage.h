@@ -56,13 +56,23 @@ slope_stability::ImageCalibration provisionalPlacement(const QSize &imageSize, c
 
 // Files larger than this are not read as a background drawing.
 constexpr qint64 kMaxBackgroundBytes = qint64(256) * 1024 * 1024;
-// Pictures of more pixels than this are refused before they are decoded: a 300-dpi scan of an A1
-// sheet has 70 million, while a file of a few bytes can declare billions, which would take seconds
-// and gigabytes to decode.
+// Pictures of more pixels than this are refused: a 300-dpi scan of an A1 sheet has 70 million,
+// while a file of a few bytes can declare billions, which would take seconds and gigabytes to
+// decode.
 constexpr qint64 kMaxBackgroundPixels = qint64(80) * 1000 * 1000;
+
+// A picture read from outside, decoded by the toolkit's image reader (any format it knows, the
+// picture's stored orientation applied) with at most `maxPixels` pixels. The size the file's
+// header declares is checked before decoding, and the decoding itself is bounded: a header can
+// declare one size and the data hold another (a GIF's screen larger than its frame, an icon
+// holding a larger PNG), so the reader may allocate no more than `maxPixels` pixels take, and the
+// decoded picture is checked again. A null image on failure, with the reason (the end of a
+// sentence) in *reason. Window thread only: the reader's allocation limit is process-wide.
+QImage decodePicture(const QByteArray &bytes, qint64 maxPixels, QString *reason);
+
 // The drawing named by the record, or a null image; *error (when given) receives the reason on
-// failure only. Only an existing regular file of at most 256 MB is read, and a picture only when
-// its header declares at most kMaxBackgroundPixels.
+// failure only. Only an existing regular file of at most 256 MB is read, and a picture only through
+// decodePicture with kMaxBackgroundPixels.
 QImage loadBackgroundImage(const BackgroundImageState &state, QString *error = nullptr);
 
 // The case report's line on the drawing; empty when the record names no file. loadError is why the

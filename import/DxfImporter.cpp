@@ -139,7 +139,11 @@ GroupKind groupKind(int code) {
 
 // A value as the user sees it in a sentence: quoted, and cut short when it is long.
 std::string quoted(const std::string &text) {
-    return "\"" + (text.size() > 40 ? text.substr(0, 40) + "..." : text) + "\"";
+    std::string shown;
+    // A zero byte would end the sentence early wherever it is shown.
+    for (const char c : text.size() > 40 ? text.substr(0, 40) : text)
+        shown += c == '\0' ? std::string("\xEF\xBF\xBD") : std::string(1, c);
+    return "\"" + shown + (text.size() > 40 ? "..." : "") + "\"";
 }
 
 const std::string kNotUsed = "so the drawing is not used. Correct it in the CAD program and import again.";
@@ -451,6 +455,7 @@ std::vector<DxfEntity> parseDxfStream(std::istream &in, DxfReadReport *report) {
     state.report.cutShort = state.inEntities && !endRecord;
     if (!state.otherKind.empty())
         state.countOtherKind();
+    state.report.endOfFile = endRecord;
     state.flush();
     if (report)
         *report = std::move(state.report);
@@ -463,12 +468,28 @@ std::vector<DxfEntity> parseDxfFile(const std::string &path, DxfReadReport *repo
         throw std::runtime_error("Could not open DXF file: " + path);
     if (file.failure != slope_stability::FileReadFailure::none)
         throw std::runtime_error("Could not open DXF file: " + path + ": " + file.reason);
+    return parseDxfBytes(file.bytes, report);
+}
+
+std::vector<DxfEntity> parseDxfBytes(const std::string &bytes, DxfReadReport *report) {
     // Read in place: a copy into a string stream would double the memory of a large drawing.
     struct BytesBuffer : std::streambuf {
-        explicit BytesBuffer(std::string &bytes) { setg(bytes.data(), bytes.data(), bytes.data() + bytes.size()); }
-    } buffer(file.bytes);
+        explicit BytesBuffer(const std::string &bytes) {
+            char *begin = const_cast<char *>(bytes.data()); // only ever read
+            setg(begin, begin, begin + bytes.size());
+        }
+    } buffer(bytes);
     std::istream in(&buffer);
-    return parseDxfStream(in, report);
+    DxfReadReport read;
+    std::vector<DxfEntity> entities = parseDxfStream(in, &read);
+    // Zeros after the EOF record are never read; zeros before it took the drawing's end away.
+    const std::string zeros = slope_stability::zero_tail_damage(bytes);
+    if (!zeros.empty() && !read.endOfFile)
+        read.refusal = "The drawing file " + zeros +
+                       ", so the drawing is not used. Save it again from the CAD program and import that.";
+    if (report)
+        *report = std::move(read);
+    return entities;
 }
 
 namespace {

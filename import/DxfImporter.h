@@ -73,6 +73,7 @@ struct DxfReadReport {
     // The file ended inside its ENTITIES section, with neither ENDSEC nor EOF after it: a drawing
     // cut short in a copy or a download, whose last line is partial and whose later lines are gone.
     bool cutShort = false;
+    bool endOfFile = false; // the EOF record was read: nothing after it belongs to the drawing
 };
 
 // The largest DXF file read: far beyond a drawing of kDxfMaxPoints vertices with its lettering and
@@ -82,9 +83,12 @@ constexpr std::uint64_t kDxfMaxFileBytes = std::uint64_t(128) * 1024 * 1024;
 // Reads the LINE, LWPOLYLINE and POLYLINE entities of an ASCII DXF file. `path` is UTF-8. Throws
 // std::runtime_error "Could not open DXF file: <path>" when the file cannot be opened, followed by
 // the reason when it is no regular file or is larger than kDxfMaxFileBytes. What the reader passes
-// over is counted in `report` when given; a number it cannot take whole is its refusal, and a caller
-// must not use the entities when the report holds one.
+// over is counted in `report` when given; a number it cannot take whole is its refusal, and so is a
+// file whose text turns to zero bytes before its EOF record (a file damaged while it was written).
+// A caller must not use the entities when the report holds a refusal.
 std::vector<DxfEntity> parseDxfFile(const std::string &path, DxfReadReport *report = nullptr);
+// The same reader over the bytes of a file already read.
+std::vector<DxfEntity> parseDxfBytes(const std::string &bytes, DxfReadReport *report = nullptr);
 // The same reader over a stream already open (in binary mode, so that CR LF and LF read alike).
 std::vector<DxfEntity> parseDxfStream(std::istream &in, DxfReadReport *report = nullptr);
 

@@ -191,6 +191,10 @@ std::int32_t count(Lines &lines, const char *what) {
         std::snprintf(printed, sizeof printed, "%.0f", value);
         refuse(std::string("The file gives ") + printed + " " + what + "; not a Tarvelo 2.0 data file.");
     }
+    // Each thing counted takes a line of its own: a count beyond the lines left is a file that ends
+    // early, refused before anything is reserved for what it claims.
+    if (value > double(lines.size() - lines.index()))
+        refuse("The file ends before Tarvelo 2.0's data does (line " + std::to_string(lines.size() + 1) + ").");
     return static_cast<std::int32_t>(value);
 }
 
@@ -277,6 +281,9 @@ std::string cp874ToUtf8(const std::string &bytes) {
 TvdFile parseTvd(const std::string &bytes) {
     if (bytes.size() > kMaxFileBytes)
         refuseTooLarge();
+    const std::string zeros = slope_stability::zero_tail_damage(bytes);
+    if (!zeros.empty())
+        refuse("The file " + zeros + ". Save it again from Tarvelo 2.0, or import a copy saved before the damage.");
     Lines lines(splitLines(cp874ToUtf8(bytes)));
     TvdFile file;
 

@@ -147,6 +147,27 @@ private Q_SLOTS:
         QCOMPARE(dialog.openedFileName(), QStringLiteral("at.json"));
     }
 
+    // A file a crash left as zeros is refused at opening, naming the damage, and not put in the box.
+    void aFileOfZerosIsNotLoaded() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("zeros.tmd.json"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray("{\"format\"") + QByteArray(990, '\0'));
+        }
+        TmdDescriptionDialog dialog(nullptr, QString());
+        auto *text = dialog.findChild<QPlainTextEdit *>(QStringLiteral("tmdText"));
+        dialog.openPath(path);
+        QVERIFY(text->toPlainText().isEmpty());
+        QVERIFY(dialog.openedFileName().isEmpty());
+        QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("tmdErrors"))->text(),
+                 QStringLiteral("Could not open %1: the file is damaged: its last 990 bytes, from byte 10 on, are zero "
+                                "bytes where its text should be, as a crash or a full disk leaves a file that was "
+                                "being written.")
+                     .arg(QDir::toNativeSeparators(path)));
+    }
+
     void soilEdits() {
         tarvelo::TmdDescription description;
         description.materials = {{"Clay", 18.0, 5.0, 25.0}, {"Clay", 1.0, 1.0, 1.0}};

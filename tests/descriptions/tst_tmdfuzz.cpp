@@ -201,7 +201,11 @@ private Q_SLOTS:
             const std::string seed = readFile(dir.filePath(file));
             QVERIFY(!seed.empty());
             for (int round = 0; round < rounds; ++round) {
-                const std::string text = round == 0 ? seed : mutate(seed, rng);
+                // Round 1: the seed cut by a crash, its end turned to zeros.
+                const std::string text =
+                    round == 0   ? seed
+                    : round == 1 ? seed.substr(0, seed.size() / 2) + std::string(seed.size() - seed.size() / 2, '\0')
+                                 : mutate(seed, rng);
                 const auto timed = watchdog.input(file.toStdString() + " round " + std::to_string(round));
                 const test_support::ThreadCpuStopwatch spent;
                 tarvelo::TmdReadResult result;
@@ -216,6 +220,9 @@ private Q_SLOTS:
                     fault = "took " + std::to_string(std::chrono::duration<double, std::milli>(took).count()) + " ms";
                 if (fault.empty() && result.issues.empty())
                     fault = outsideTheCaps(result.description);
+                if (fault.empty() && round == 1 &&
+                    (result.issues.size() != 1 || result.issues[0].message.rfind("the file is damaged: ", 0) != 0))
+                    fault = "a file ending in zeros not called damaged";
                 if (fault.empty()) {
                     for (const auto &issue : result.issues)
                         if (issue.message.empty() || tarvelo::tmdEscaped(issue.path) != issue.path ||

@@ -175,6 +175,15 @@ private Q_SLOTS:
              {{"materials[0].c", "-2e999 is too large a number: it lies beyond the largest a double holds (about "
                                  "1.8e308)"}},
              false},
+            // A file a crash left as zeros, in whole or at its end, is called damaged.
+            {std::string(300, '\0'),
+             {{"", "the file is damaged: it holds nothing but zero bytes (300 of them), as a crash or a full disk "
+                   "leaves a file that was being written"}},
+             false},
+            {"{" + header + std::string(100, '\0'),
+             {{"", "the file is damaged: its last 100 bytes, from byte 61 on, are zero bytes where its text should "
+                   "be, as a crash or a full disk leaves a file that was being written"}},
+             false},
         };
         for (const Gate &gate : gates) {
             const auto result = tarvelo::readTmd(gate.text);

@@ -168,6 +168,11 @@ void TestMaterialLibraryFile::faultyFileAddsNothing_data() {
     };
     QTest::newRow("not JSON") << QByteArray("{\"materials\": [") << QStringLiteral("parse_error");
     QTest::newRow("empty") << QByteArray() << QStringLiteral("parse_error");
+    QTest::newRow("nothing but zero bytes")
+        << QByteArray(2048, '\0') << QStringLiteral("The material library is damaged: it holds nothing but zero bytes");
+    QTest::newRow("a zero tail") << QByteArray(R"({"materials": [{"c": 1,)") + QByteArray(100, '\0')
+                                 << QStringLiteral("The material library is damaged: its last 100 bytes, from byte 24 "
+                                                   "on, are zero bytes where its text should be");
     QTest::newRow("no materials") << QByteArray(R"({"material": []})") << QStringLiteral("key 'materials' not found");
     QTest::newRow("not an object") << QByteArray("[1]") << QStringLiteral("type_error");
     row("entry not an object", "\"Clay\"", "Material 2 of the library is not a JSON object.");

@@ -249,6 +249,20 @@ void TestProjectJson::refusesWithASentence_data() {
     row("broken at its last character", R"({"format": "slope_stability"])",
         "The project text is not valid JSON (at character 29).");
     row("not JSON", "format", "The project text is not valid JSON (at character 2).");
+    const std::string howZeros = ", as a crash or a full disk leaves a file that was being written. Open a copy "
+                                 "saved before the damage, if there is one.";
+    QTest::newRow("nothing but zero bytes")
+        << std::string(4096, '\0') << false
+        << QString::fromStdString("The project file is damaged: it holds nothing but zero bytes (4096 of them)" +
+                                  howZeros);
+    QTest::newRow("a zero tail, read as a document")
+        << std::string(R"({"format": "slope_stability_project", "version": 2, "geo)") + std::string(4000, '\0') << true
+        << QString::fromStdString("The project file is damaged: its last 4000 bytes, from byte 57 on, are zero "
+                                  "bytes where its text should be" +
+                                  howZeros);
+    // Zero bytes throughout are another encoding, not damage.
+    QTest::newRow("UTF-16 text") << std::string("{\0}\0", 4) << false
+                                 << QStringLiteral("The project text is not valid JSON (at character 2).");
     row("NaN literal", R"({"format": "slope_stability_project", "x": NaN})",
         "The project text is not valid JSON (at character 44).");
     row("number too large", R"({"format": "slope_stability_project", "x": 1e400})",

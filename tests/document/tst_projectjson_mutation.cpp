@@ -247,10 +247,14 @@ void TestProjectJsonMutation::damagedTextsAreReadOrRefusedWithASentence() {
     Mutator mutator(20260101u);
     test_support::InputWatchdog watchdog;
 
-    // Cut short at every length.
+    // Cut short at every length, and at some with zeros where the rest should be, as a crash leaves
+    // a file that was being written.
     for (const auto &[seed, asDocument] : seeds) {
-        for (std::size_t length = 0; length < seed.size(); ++length)
+        for (std::size_t length = 0; length < seed.size(); ++length) {
             feed(seed.substr(0, length), asDocument, tally, watchdog);
+            if (length % 13 == 0)
+                feed(seed.substr(0, length) + std::string(1 + length % 600, '\0'), asDocument, tally, watchdog);
+        }
     }
     for (const auto &[seed, asDocument] : seeds) {
         const json parsed = json::parse(seed);

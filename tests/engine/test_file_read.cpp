@@ -92,4 +92,31 @@ TEST(FileReadLimitText, NamesWholeMegabytesAndOtherwiseBytes) {
     EXPECT_EQ(slope_stability::size_limit_text((1u << 20) + 1), "larger than 1048577 bytes");
 }
 
+// A text that turns to zero bytes for good was cut by a crash or a full disk; zero bytes that the
+// text holds elsewhere too are another encoding, not damage.
+TEST(ZeroTailDamage, NamesATextThatEndsInZeroBytes) {
+    const std::string how = ", as a crash or a full disk leaves a file that was being written";
+    const struct {
+        const char *name;
+        std::string bytes;
+        std::string damage;
+    } cases[] = {
+        {"nothing but zeros", std::string(4096, '\0'),
+         "is damaged: it holds nothing but zero bytes (4096 of them)" + how},
+        {"one zero byte", std::string(1, '\0'), "is damaged: it holds nothing but zero bytes (1 of them)" + how},
+        {"a zero tail", "{\"a\": 1" + std::string(512, '\0'),
+         "is damaged: its last 512 bytes, from byte 8 on, are zero bytes where its text should be" + how},
+        {"one zero byte at the end", "{}" + std::string(1, '\0'),
+         "is damaged: its last byte, byte 3, is a zero byte where its text should be" + how},
+        {"no zero byte", "{}\n", ""},
+        {"empty", "", ""},
+        {"zeros inside, text after them", std::string("a\0\0b", 4), ""},
+        {"UTF-16 text ending in its zero byte", std::string("{\0}\0\n\0", 6), ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(slope_stability::zero_tail_damage(c.bytes), c.damage);
+    }
+}
+
 } // namespace

@@ -36,11 +36,12 @@ std::string deflatedStored(const std::string &data) {
     return s + data;
 }
 
-// An archive of any size whose bytes are zeros except for the given ones at its end, counting every
-// byte the reader asks for.
+// An archive of any size whose bytes are zeros except for the given ones at its end (and at its
+// start), counting every byte the reader asks for.
 class CountingSource : public tarvelo::GszByteSource {
 public:
-    CountingSource(std::uint64_t size, std::string end) : size_(size), end_(std::move(end)) {}
+    CountingSource(std::uint64_t size, std::string end, std::string start = {})
+        : size_(size), end_(std::move(end)), start_(std::move(start)) {}
     std::uint64_t size() const override { return size_; }
     std::string read(std::uint64_t offset, std::size_t length) override {
         if (offset + length > size_)
@@ -52,6 +53,8 @@ public:
         for (std::size_t i = 0; i < length; ++i) {
             if (offset + i >= endStart)
                 out[i] = end_[std::size_t(offset + i - endStart)];
+            else if (offset + i < start_.size())
+                out[i] = start_[std::size_t(offset + i)];
         }
         return out;
     }
@@ -60,9 +63,70 @@ public:
 private:
     std::uint64_t size_;
     std::string end_;
+    std::string start_;
     std::uint64_t read_ = 0;
     int calls_ = 0;
 };
+
+// A member whose local header opens the archive and whose data fills it up to its directory: the
+// local header, and the directory with its end record, for an archive of `size` bytes.
+std::pair<std::string, std::string> memberFillingTheArchive(std::uint64_t size, std::uint16_t method,
+                                                            std::uint32_t uncompressed) {
+    const std::string name = "m.xml";
+    std::string local;
+    put32(local, 0x04034b50);
+    put16(local, 20);
+    put16(local, 0);
+    put16(local, method);
+    put32(local, 0);
+    put32(local, 0);
+    put32(local, 0);
+    put32(local, 0);
+    put16(local, std::uint32_t(name.size()));
+    put16(local, 0);
+    local += name;
+    const std::uint64_t tail = 46 + name.size() + 22;
+    const auto packed = std::uint32_t(size - tail - local.size());
+    std::string end;
+    put32(end, 0x02014b50);
+    put16(end, 20);
+    put16(end, 20);
+    put16(end, 0);
+    put16(end, method);
+    put32(end, 0);
+    put32(end, 0);
+    put32(end, packed);
+    put32(end, uncompressed);
+    put16(end, std::uint32_t(name.size()));
+    put16(end, 0);
+    put16(end, 0);
+    put32(end, 0);
+    put32(end, 0);
+    put32(end, 0); // the local header's offset
+    end += name;
+    put32(end, 0x06054b50);
+    put32(end, 0);
+    put16(end, 1);
+    put16(end, 1);
+    put32(end, 46 + std::uint32_t(name.size()));
+    put32(end, std::uint32_t(size - tail));
+    put16(end, 0);
+    return {local, end};
+}
+
+const char *const kTooSmall = "refused: gsz: the file is damaged or cut short, or is no GeoStudio file: it is too "
+                              "small to be one (a .gsz file is a ZIP archive)";
+const char *const kNoEndRecord = "refused: gsz: the file is damaged or cut short, or is no GeoStudio file: the end of "
+                                 "its list of contents is missing (no ZIP end-of-central-directory record)";
+const char *const kDamagedDirectory =
+    "refused: gsz: the file is damaged: its list of contents is broken (damaged ZIP central directory)";
+const char *const kDamagedHeader =
+    "refused: gsz: the file is damaged: a.xml is not where its list of contents says (damaged ZIP local header)";
+std::string mismatch(const std::string &name) {
+    return "refused: gsz: the file is damaged: " + name +
+           " does not unpack to the size its list of contents records (size mismatch)";
+}
+const std::string kMismatch = mismatch("a.xml");
 
 const char *kSmallModel = "<GSIData Version=\"8.15\"><GeometryItems><Points><Point ID=\"1\" X=\"1\" Y=\"2\"/></Points>"
                           "</GeometryItems></GSIData>";
@@ -114,7 +178,8 @@ private Q_SLOTS:
 
     void bzip2MemberIsRefusedByItsMethod() {
         QCOMPARE(readOrRefusal(dir_.filePath("bzip2.zip").toStdString(), "model.xml"),
-                 std::string("refused: gsz: unsupported ZIP compression method 12 for model.xml"));
+                 std::string("refused: gsz: model.xml is packed in a way this program does not read (unsupported ZIP "
+                             "compression method 12); save the file again from GeoStudio"));
     }
 
     void forgedArchives_data() {
@@ -131,12 +196,13 @@ private Q_SLOTS:
         };
         const std::string good = makeZip({stored("a.xml", text, crc)});
         add("stored member", good, "a.xml", text);
-        add("21 bytes", good.substr(good.size() - 21), "", "refused: gsz: file is too small to be a ZIP");
+        add("21 bytes", good.substr(good.size() - 21), "", kTooSmall);
         add("22 bytes, no entries, listed", makeZip({}), "", "");
         add("22 bytes, no entries, read", makeZip({}), "a.xml", "refused: gsz: no member named a.xml in %PATH%");
         add("end record 65978 bytes before the end", good + std::string(65978, 'x'), "a.xml", text);
-        add("end record 65979 bytes before the end", good + std::string(65979, 'x'), "a.xml",
-            "refused: gsz: not a ZIP archive (no end-of-central-directory)");
+        add("end record 65979 bytes before the end", good + std::string(65979, 'x'), "a.xml", kNoEndRecord);
+        add("cut short by one byte", good.substr(0, good.size() - 1), "", kNoEndRecord);
+        add("cut short in its first member", good.substr(0, 40), "a.xml", kNoEndRecord);
         {
             // An empty end record inside the comment is nearer the end and wins.
             std::string fake = "PK\x05\x06";
@@ -149,40 +215,54 @@ private Q_SLOTS:
         {
             ZipMember m = stored("a.xml", text, crc);
             m.localHeaderOffset = 0xFFFFFFFF; // ZIP64's marker is taken at face value
-            add("local header offset 0xFFFFFFFF", makeZip({m}), "a.xml",
-                "refused: gsz: damaged local header for a.xml");
+            add("local header offset 0xFFFFFFFF", makeZip({m}), "a.xml", kDamagedHeader);
         }
         {
             ZipMember m = stored("a.xml", text, crc);
             m.compressedSize = 0xFFFFFFFF;
             add("compressed size 0xFFFFFFFF", makeZip({m}), "a.xml",
-                "refused: gsz: member data runs past end of file: a.xml");
+                "refused: gsz: the file is damaged or cut short: a.xml runs past the end of the file (member data "
+                "runs past end of file)");
         }
         {
             std::string zip = good;
             set32(zip, zip.size() - 6, 0xFFFFFFFF);
-            add("directory offset 0xFFFFFFFF", zip, "", "refused: gsz: damaged central directory");
+            add("directory offset 0xFFFFFFFF", zip, "", kDamagedDirectory);
             std::string more = good;
             set16(more, more.size() - 12, 2);
-            add("more entries counted than written", more, "", "refused: gsz: damaged central directory");
+            add("more entries counted than written", more, "", kDamagedDirectory);
+            // 65535 entries of 46 bytes each cannot follow the directory's start in a small file.
+            std::string many = good;
+            set16(many, many.size() - 12, 65535);
+            add("more entries counted than the file holds", many, "", kDamagedDirectory);
+        }
+        {
+            // A zero byte of a name would end the message where the window shows it.
+            ZipMember m = stored(std::string("a\0b", 3), text, crc);
+            m.method = 12;
+            add("a zero byte in the name of a member refused", makeZip({m}), std::string("a\0b", 3),
+                "refused: gsz: a\xEF\xBF\xBD"
+                "b is packed in a way this program does not read (unsupported ZIP compression method 12); save "
+                "the file again from GeoStudio");
         }
         {
             std::string zip = good;
             set32(zip, 0, 0x04034b51);
-            add("local header signature", zip, "a.xml", "refused: gsz: damaged local header for a.xml");
+            add("local header signature", zip, "a.xml", kDamagedHeader);
         }
         {
             ZipMember m{"a.xml", "", 8, 0, 0, 0, -1};
-            add("deflated member of 0 bytes", makeZip({m}), "a.xml", "refused: gsz: deflate stream ended mid-symbol");
+            add("deflated member of 0 bytes", makeZip({m}), "a.xml",
+                "refused: gsz: the file is damaged: a.xml cannot be unpacked (deflate stream ended mid-symbol)");
         }
         {
             const std::string stream = deflatedStored(text);
             ZipMember m{"a.xml", stream, 8, crc, std::uint32_t(stream.size()), std::uint32_t(text.size()), -1};
             add("deflated member", makeZip({m}), "a.xml", text);
             m.uncompressedSize = std::uint32_t(text.size() - 1);
-            add("deflated to more than recorded", makeZip({m}), "a.xml", "refused: gsz: size mismatch for a.xml");
+            add("deflated to more than recorded", makeZip({m}), "a.xml", kMismatch);
             m.uncompressedSize = std::uint32_t(text.size() + 1);
-            add("deflated to less than recorded", makeZip({m}), "a.xml", "refused: gsz: size mismatch for a.xml");
+            add("deflated to less than recorded", makeZip({m}), "a.xml", kMismatch);
             m.uncompressedSize = std::uint32_t(tarvelo::kGszMaxMemberSize + 1);
             add("recorded above 64 MiB", makeZip({m}), "a.xml",
                 "refused: gsz: member a.xml is larger than 64 MiB, far more than a GeoStudio model holds; it is "
@@ -191,9 +271,10 @@ private Q_SLOTS:
         {
             ZipMember m = stored("a.xml", text, crc);
             m.uncompressedSize = std::uint32_t(text.size() + 3);
-            add("stored sizes differ", makeZip({m}), "a.xml", "refused: gsz: size mismatch for a.xml");
+            add("stored sizes differ", makeZip({m}), "a.xml", kMismatch);
             add("CRC-32 differs", makeZip({stored("a.xml", text, crc ^ 1)}), "a.xml",
-                "refused: gsz: CRC mismatch for a.xml");
+                "refused: gsz: the file is damaged: the contents of a.xml do not match their checksum (CRC "
+                "mismatch)");
         }
     }
     void forgedArchives() {
@@ -231,7 +312,7 @@ private Q_SLOTS:
             tarvelo::parseGszArchive(notZip, "big.gsz");
             QFAIL("a file that is no ZIP was read");
         } catch (const std::runtime_error &error) {
-            QCOMPARE(std::string(error.what()), std::string("gsz: not a ZIP archive (no end-of-central-directory)"));
+            QCOMPARE("refused: " + std::string(error.what()), std::string(kNoEndRecord));
         }
         QVERIFY2(notZip.bytesRead() <= 66000, qPrintable(QString::number(notZip.bytesRead())));
 
@@ -277,6 +358,32 @@ private Q_SLOTS:
         QCOMPARE(once.bytesRead(), std::uint64_t(small.size()));
     }
 
+    // A member whose directory records far more packed bytes than its unpacked size can take is
+    // refused on its directory entry: its packed bytes, which the file does hold, are never read.
+    void packedSizeIsBoundedBeforeItIsRead_data() {
+        QTest::addColumn<int>("method");
+        QTest::addColumn<quint32>("uncompressed");
+        QTest::newRow("stored, 100 bytes unpacked") << 0 << 100u;
+        QTest::newRow("deflated, 100 bytes unpacked") << 8 << 100u;
+        QTest::newRow("deflated, 64 MiB unpacked") << 8 << quint32(tarvelo::kGszMaxMemberSize);
+    }
+    void packedSizeIsBoundedBeforeItIsRead() {
+        QFETCH(int, method);
+        QFETCH(quint32, uncompressed);
+        // 200 MB packed, which the reader must not hold to find out.
+        const std::uint64_t size = std::uint64_t(200) * 1000 * 1000;
+        const auto [local, end] = memberFillingTheArchive(size, std::uint16_t(method), uncompressed);
+        CountingSource source(size, end, local);
+        tarvelo::GszArchiveReader archive(source, "big.gsz");
+        try {
+            archive.member("m.xml");
+            QFAIL("a member whose sizes disagree was read");
+        } catch (const std::runtime_error &error) {
+            QCOMPARE("refused: " + std::string(error.what()), mismatch("m.xml"));
+        }
+        QVERIFY2(source.bytesRead() <= 70000, qPrintable(QString::number(source.bytesRead())));
+    }
+
     // 1.5 MB of DEFLATE that would make 1 GiB of zeros, recorded as 1 KiB, is refused quickly.
     void zipBombIsRefusedAtItsRecordedSize() {
         const std::string bomb = zerosStream((std::uint64_t(1) << 30) / 258);
@@ -284,7 +391,7 @@ private Q_SLOTS:
         const std::string file = path("bomb.gsz");
         writeFile(file, makeZip({m}));
         const test_support::ThreadCpuStopwatch spent;
-        QCOMPARE(readOrRefusal(file, "a.xml"), std::string("refused: gsz: size mismatch for a.xml"));
+        QCOMPARE(readOrRefusal(file, "a.xml"), kMismatch);
         QVERIFY(spent.seconds() < 5.0);
     }
 

@@ -173,20 +173,52 @@ private Q_SLOTS:
         QCOMPARE(QByteArray::fromStdString(readOrRefusal(file)), expected);
     }
 
-    // A 1.9 GB file named .gsz that is no ZIP (sparse: it takes no disk) is refused on the file itself
-    // with a heap far below its size: nothing of it is held but the end the end record is sought in.
-    void largeFileThatIsNoZipIsRefusedUnread() {
-        const QString name = dir_.filePath("video.gsz");
-        QFile file(name);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.resize(qint64(1900) * 1000 * 1000));
-        file.close();
+    // Files of 1.9 GB (sparse: they take no disk) are refused with a heap far below their size: one
+    // that is no ZIP on the end its end record is sought in, one whose directory records a member
+    // of 1.9 GB packed and 100 bytes unpacked on that directory entry, before its bytes are read.
+    void largeFilesAreRefusedUnread_data() {
+        QTest::addColumn<int>("method"); // -1: no archive at all
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("no ZIP") << -1
+                                << QByteArray("refused: gsz: the file is damaged or cut short, or is no GeoStudio "
+                                              "file: the end of its list of contents is missing (no ZIP "
+                                              "end-of-central-directory record)");
+        const QByteArray mismatch("refused: gsz: the file is damaged: m.xml does not unpack to the size its list of "
+                                  "contents records (size mismatch)");
+        QTest::newRow("stored member of 1.9 GB packed, 100 bytes unpacked") << 0 << mismatch;
+        QTest::newRow("deflated member of 1.9 GB packed, 100 bytes unpacked") << 8 << mismatch;
+    }
+    void largeFilesAreRefusedUnread() {
+        QFETCH(int, method);
+        QFETCH(QByteArray, expected);
+        const QString name = dir_.filePath("large.gsz");
+        const qint64 size = qint64(1900) * 1000 * 1000;
+        {
+            QFile file(name);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QVERIFY(file.resize(size));
+            if (method >= 0) {
+                // The member's local header opens the file; its data runs up to the directory.
+                const std::string tiny = makeZip({stored("m.xml", "x", 0)});
+                const std::string local = tiny.substr(0, 30 + 5);
+                std::string directory = tiny.substr(30 + 5 + 1);
+                const std::uint32_t directoryAt = std::uint32_t(size - qint64(directory.size()));
+                set16(directory, 10, std::uint32_t(method));
+                set32(directory, 20, directoryAt - std::uint32_t(local.size()));
+                set32(directory, 24, 100);
+                set32(directory, directory.size() - 6, directoryAt);
+                QVERIFY(file.seek(0));
+                QVERIFY(file.write(local.data(), qint64(local.size())) == qint64(local.size()));
+                QVERIFY(file.seek(directoryAt));
+                QVERIFY(file.write(directory.data(), qint64(directory.size())) == qint64(directory.size()));
+            }
+        }
         const long before = heap::live;
         heap::peak = before;
         const std::string got = readOrRefusal(name.toStdString());
         const long taken = heap::peak - before;
         QFile::remove(name);
-        QCOMPARE(got, std::string("refused: gsz: not a ZIP archive (no end-of-central-directory)"));
+        QCOMPARE(QByteArray::fromStdString(got), expected);
         QVERIFY2(taken < 1000000, qPrintable(QString::number(taken)));
     }
 

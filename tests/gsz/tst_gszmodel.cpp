@@ -280,7 +280,9 @@ private Q_SLOTS:
         try {
             tarvelo::parseGszFile(file);
         } catch (const std::runtime_error &error) {
-            QCOMPARE(std::string(error.what()), std::string("gsz: not a ZIP archive (no end-of-central-directory)"));
+            QCOMPARE(std::string(error.what()),
+                     std::string("gsz: the file is damaged or cut short, or is no GeoStudio file: the end of its list "
+                                 "of contents is missing (no ZIP end-of-central-directory record)"));
         }
     }
 

@@ -124,15 +124,22 @@ TEST(DxfMutations, DamagedDrawingsNeverCrashHangOrGiveNonFinitePoints) {
     std::size_t entitiesSeen = 0;
     std::size_t farSeen = 0;
     for (int iteration = 0; iteration < 20000; ++iteration) {
-        const std::string text =
-            mutate(drawings[static_cast<std::size_t>(iteration) % drawings.size()], drawings, random);
-        std::istringstream in(text);
+        std::string text = mutate(drawings[static_cast<std::size_t>(iteration) % drawings.size()], drawings, random);
+        // At times the end turns to zeros, as a crash leaves a file that was being written.
+        const bool zeroTail = iteration % 16 == 15;
+        const std::size_t zerosFrom = text.size() * 3 / 4;
+        if (zeroTail)
+            text.replace(zerosFrom, std::string::npos, text.size() - zerosFrom + 1, '\0');
         tarvelo::DxfReadReport report;
-        const std::vector<tarvelo::DxfEntity> entities = tarvelo::parseDxfStream(in, &report);
+        const std::vector<tarvelo::DxfEntity> entities = tarvelo::parseDxfBytes(text, &report);
         entitiesSeen += entities.size();
         // A damaged number is refused with the finished sentence the user reads.
         if (!report.refusal.empty()) {
             ASSERT_EQ(report.refusal.back(), '.') << "iteration " << iteration << ": " << report.refusal;
+        }
+        // Zeros before the EOF record refuse the drawing, whatever else the mutation did.
+        if (zeroTail && !report.endOfFile && text.find('\0') == zerosFrom) {
+            ASSERT_EQ(report.refusal.rfind("The drawing file is damaged: ", 0), 0u) << "iteration " << iteration;
         }
         bool anyFar = false;
         for (const tarvelo::DxfEntity &e : entities) {

@@ -751,6 +751,41 @@ TEST(DxfReader, TheNotesCountOnlyWhatIsDrawnOnTheLayersImported) {
     }
 }
 
+// A drawing whose text turns to zero bytes before its EOF record lost its end in a crash: it is
+// refused as damaged, never read up to the zeros nor called empty. Zeros after the EOF record are
+// not the drawing's: it is read whole.
+TEST(DxfReader, ZeroTailBeforeTheEndIsCalledDamaged) {
+    const std::string drawing = dxf(entities({{"0", "LINE"}, {"10", "0"}, {"20", "0"}, {"11", "1"}, {"21", "1"}}));
+    const std::string how = ", as a crash or a full disk leaves a file that was being written, so the drawing is not "
+                            "used. Save it again from the CAD program and import that.";
+    const struct {
+        const char *name;
+        std::string bytes;
+        std::string refusal; // empty: read
+    } cases[] = {
+        {"nothing but zeros", std::string(4096, '\0'),
+         "The drawing file is damaged: it holds nothing but zero bytes (4096 of them)" + how},
+        {"zeros in place of its end", drawing.substr(0, 40) + std::string(drawing.size() - 40, '\0'),
+         "The drawing file is damaged: its last " + std::to_string(drawing.size() - 40) +
+             " bytes, from byte 41 on, are zero bytes where its text should be" + how},
+        {"zeros after its EOF record", drawing + std::string(512, '\0'), ""},
+        // Zeros inside a line, and text after them, are quoted without ending the sentence early.
+        {"a zero byte inside a group code", dxf(entities({{"0", "LINE"}, {std::string("1\0", 2), "0"}})) + "x",
+         "Line 7 of the file should hold a group code, a whole number, but holds \"1\xEF\xBF\xBD\": the file is "
+         "damaged or is no ASCII DXF file, so the drawing is not used. Correct it in the CAD program and import "
+         "again."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        tarvelo::DxfReadReport report;
+        const std::vector<DxfEntity> read = tarvelo::parseDxfBytes(c.bytes, &report);
+        EXPECT_EQ(report.refusal, c.refusal);
+        if (c.refusal.empty()) {
+            EXPECT_EQ(read.size(), 1u);
+        }
+    }
+}
+
 class EzdxfDrawings : public ::testing::Test {
 protected:
     static std::filesystem::path folder() { return dxftest::ezdxfDrawings(); }

@@ -50,8 +50,11 @@ std::string mutate(std::string bytes, std::mt19937 &random) {
     for (int step = 0; step < steps; ++step) {
         const std::size_t at = pick(bytes.size() + 1);
         switch (pick(7)) {
-        case 0: // truncate
-            bytes.resize(at);
+        case 0: // truncate, at times with zeros in place of the rest, as a crash leaves a file
+            if (pick(4) == 0)
+                bytes.replace(at, std::string::npos, bytes.size() - at + 1, '\0');
+            else
+                bytes.resize(at);
             break;
         case 1: // change a byte
             if (!bytes.empty())
@@ -98,6 +101,8 @@ TEST(TvdMutation, DamagedFilesEndInARecordOrOneOfTheListedSentences) {
         "section is that large\\. Correct it in Tarvelo 2\\.0 and import again\\.|"
         "The file gives [^\r\n]+ as [^\r\n]+, too large a number to convert into kN; correct it in Tarvelo 2\\.0 "
         "and import again\\.|"
+        "The file is damaged: [^\r\n]* zero bytes? [^\r\n]*, as a crash or a full disk leaves a file that was being "
+        "written\\. Save it again from Tarvelo 2\\.0, or import a copy saved before the damage\\.|"
         "The file has no geometry\\.|"
         "The file has [0-9]+ points on its soil lines; at most 20000 are converted\\.");
     std::mt19937 random(33);

@@ -338,6 +338,30 @@ TEST(TvdReader, RefusesWithTheSentenceAndLineOfTheFault) {
     EXPECT_EQ(refusalOf(""), "The file ends before Tarvelo 2.0's data does (line 1).");
 }
 
+// A file a crash cut, whose end the file system left as zero bytes, is called damaged: not a file
+// that ends early nor one that goes on after its data.
+TEST(TvdReader, ZeroTailIsCalledDamaged) {
+    const std::string whole = fullFile().bytes();
+    const std::string how = ", as a crash or a full disk leaves a file that was being written. Save it again from "
+                            "Tarvelo 2.0, or import a copy saved before the damage.";
+    const struct {
+        const char *what;
+        std::string bytes;
+        std::string message;
+    } cases[] = {
+        {"nothing but zeros", std::string(8192, '\0'),
+         "The file is damaged: it holds nothing but zero bytes (8192 of them)" + how},
+        {"zeros in place of its second half", whole.substr(0, 200) + std::string(whole.size() - 200, '\0'),
+         "The file is damaged: its last " + std::to_string(whole.size() - 200) +
+             " bytes, from byte 201 on, are zero bytes where its text should be" + how},
+        {"zeros after all of its data", whole + std::string(4096, '\0'),
+         "The file is damaged: its last 4096 bytes, from byte " + std::to_string(whole.size() + 1) +
+             " on, are zero bytes where its text should be" + how},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(refusalOf(c.bytes), c.message) << c.what;
+}
+
 TEST(TvdReader, AcceptsWhatTheFormatAllows) {
     struct Case {
         const char *what;

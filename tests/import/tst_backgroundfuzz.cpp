@@ -3,6 +3,7 @@
 #include "document/ProjectJson.h"
 #include "document/ProjectJsonView.h"
 #include "import/BackgroundImage.h"
+#include "tests/import/PictureBytes.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -143,6 +144,8 @@ class TestBackgroundFuzz : public QObject {
 private Q_SLOTS:
     void damagedPicturesGiveAReason_data();
     void damagedPicturesGiveAReason();
+    void decodedPicturesStayWithinTheCap_data();
+    void decodedPicturesStayWithinTheCap();
     void backgroundObjectsOfEveryShape();
 };
 
@@ -183,6 +186,41 @@ void TestBackgroundFuzz::damagedPicturesGiveAReason() {
         }
     }
     // The loop reached the reader's refusals, not only harmless changes.
+    QVERIFY(refused > 100);
+}
+
+// Whatever sizes a mutation writes into a header, what is decoded never passes the cap: the
+// picture comes back within it, or is refused with a reason. (A cap of 4 million pixels keeps each
+// decoding small.)
+void TestBackgroundFuzz::decodedPicturesStayWithinTheCap_data() {
+    QTest::addColumn<QByteArray>("original");
+    QTest::addColumn<unsigned>("seed");
+    QTest::newRow("GIF") << picture_bytes::gif(40, 20, 40, 20) << 20264u;
+    QTest::newRow("icon holding a PNG") << picture_bytes::icon(16, 16, picture_bytes::png(16, 16)) << 20265u;
+    QTest::newRow("PNG") << encoded("png") << 20266u;
+}
+
+void TestBackgroundFuzz::decodedPicturesStayWithinTheCap() {
+    QFETCH(QByteArray, original);
+    QFETCH(unsigned, seed);
+    constexpr qint64 cap = 4000000;
+    QString reason;
+    QVERIFY2(!tarvelo::decodePicture(original, cap, &reason).isNull(), qPrintable(reason));
+    Mutator mutator(seed);
+    int refused = 0;
+    for (int i = 0; i < 2000; ++i) {
+        const QByteArray bytes = mutator.mutate(original);
+        reason.clear();
+        const QImage image = tarvelo::decodePicture(bytes, cap, &reason);
+        if (image.isNull()) {
+            ++refused;
+            QVERIFY2(!reason.isEmpty(), qPrintable(QStringLiteral("mutation %1 refused without a reason").arg(i)));
+        } else {
+            QVERIFY2(qint64(image.width()) * image.height() <= cap,
+                     qPrintable(
+                         QStringLiteral("mutation %1 decoded %2 x %3").arg(i).arg(image.width()).arg(image.height())));
+        }
+    }
     QVERIFY(refused > 100);
 }
 

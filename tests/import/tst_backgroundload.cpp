@@ -3,6 +3,7 @@
 #include "import/BackgroundImage.h"
 
 #include "PdfSamples.h"
+#include "PictureBytes.h"
 
 #include "tests/support/cpu_time.h"
 #include <QDir>
@@ -57,6 +58,10 @@ private Q_SLOTS:
     void refusals();
     void pipeAndDeviceRefusedAtOnce();
     void scanLargerThanTheReadersOwnLimit();
+    void picturesLargerThanTheirHeaders_data();
+    void picturesLargerThanTheirHeaders();
+    void decodedPixelsAreCountedWhateverTheHeaderSaid_data();
+    void decodedPixelsAreCountedWhateverTheHeaderSaid();
     void pdfPageRenderedAtTheRecordsDpi();
 
 private:
@@ -196,6 +201,72 @@ void TestBackgroundLoad::scanLargerThanTheReadersOwnLimit() {
     QVERIFY2(!image.isNull(), qPrintable(error));
     QCOMPARE(image.size(), QSize(6000, 6000));
     QCOMPARE(image.pixel(5999, 5999), qRgb(0, 0, 0));
+}
+
+// A header may declare a small picture whose data makes a large one: refused as the decoder
+// allocates it, before any of its 144 million pixels is decoded (more than half a gigabyte each),
+// and at every load, since the file is decoded anew. Pictures whose header tells the truth read.
+void TestBackgroundLoad::picturesLargerThanTheirHeaders_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("read"); // invalid: refused as larger than its header says
+    QTest::addColumn<QString>("declared");
+    using namespace picture_bytes;
+    QTest::newRow("GIF of a 12000 x 12000 screen around a 1 x 1 frame")
+        << gif(12000, 12000, 1, 1) << QSize() << QStringLiteral("1 x 1 pixels");
+    QTest::newRow("icon saying 16 x 16, holding a 12000 x 12000 PNG")
+        << icon(16, 16, png(12000, 12000, 1)) << QSize() << QStringLiteral("16 x 16 pixels");
+    QTest::newRow("GIF whose screen is its frame") << gif(40, 20, 40, 20) << QSize(40, 20) << QString();
+    QTest::newRow("icon holding a PNG of its own size") << icon(16, 16, png(16, 16)) << QSize(16, 16) << QString();
+}
+
+void TestBackgroundLoad::picturesLargerThanTheirHeaders() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, read);
+    QFETCH(QString, declared);
+    const QString path = dir.filePath(QStringLiteral("drawing"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+    for (int load = 0; load < 2; ++load) {
+        QString error;
+        const QImage image = tarvelo::loadBackgroundImage(named(path), &error);
+        if (read.isValid()) {
+            QVERIFY2(!image.isNull(), qPrintable(error));
+            QCOMPARE(image.size(), read);
+            continue;
+        }
+        QVERIFY(image.isNull());
+        QCOMPARE(error, QStringLiteral("Cannot read %1: it holds a larger picture than its header says (%2): decoding "
+                                       "it would take more memory than the 80 million pixels a background drawing "
+                                       "may have. Save it at a lower resolution and open that.")
+                            .arg(path, declared));
+    }
+}
+
+// The pixels are counted again once decoded. The reader's allocation limit is whole mebibytes,
+// so a cap just below a picture's pixels lets its allocation through: a GIF whose screen of 2100 x
+// 2100 pixels is larger than its header's 1 x 1 frame decodes, and is refused on what it decoded.
+void TestBackgroundLoad::decodedPixelsAreCountedWhateverTheHeaderSaid_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason"); // empty: read
+    using namespace picture_bytes;
+    const QString tooMany = QStringLiteral("the picture is %1 pixels, more than the 4400000 a background drawing "
+                                           "may have. Save it at a lower resolution and open that.");
+    QTest::newRow("GIF of a 2100 x 2100 screen around a 1 x 1 frame")
+        << gif(2100, 2100, 1, 1) << tooMany.arg("2100 x 2100");
+    QTest::newRow("GIF of a 2100 x 2095 screen") << gif(2100, 2095, 1, 1) << QString();
+    QTest::newRow("PNG saying 2100 x 2100") << png(2100, 2100, 1) << tooMany.arg("2100 x 2100");
+}
+
+void TestBackgroundLoad::decodedPixelsAreCountedWhateverTheHeaderSaid() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    QString given;
+    const QImage image = tarvelo::decodePicture(bytes, 4400000, &given);
+    QCOMPARE(given, reason);
+    QCOMPARE(image.isNull(), !reason.isEmpty());
 }
 
 void TestBackgroundLoad::pdfPageRenderedAtTheRecordsDpi() {
