@@ -10,6 +10,7 @@
 #include "inputs/SectionEditor.h"
 #include "widgets/FileDialogs.h"
 #include "widgets/RecentFolders.h"
+#include "widgets/ShowOnTop.h"
 #include "widgets/StatusLine.h"
 
 #include <QCheckBox>
@@ -314,7 +315,7 @@ void DxfImport::onImportDxf() {
 
 DxfNotesWindow *DxfImport::showDxfImportNotes(const QStringList &notes) {
     auto *window = new DxfNotesWindow(notes, window_);
-    window->show();
+    showOnTop(window);
     return window;
 }
 
