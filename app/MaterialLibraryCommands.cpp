@@ -60,8 +60,11 @@ void MaterialLibraryCommands::onLoadMaterialLibrary() {
                      tr("Material library (*.tvlib *.sslib);;All Files (*)"));
     if (path.isEmpty())
         return;
-    rememberFolder(kLibraryFolderKind, path);
-    reportLibraryStatus(statusLine_, loadMaterialLibrary(document_, path));
+    const LibraryFileStatus status = loadMaterialLibrary(document_, path);
+    // Only a folder whose library was read is offered again.
+    if (status.ok)
+        rememberFolder(kLibraryFolderKind, path);
+    reportLibraryStatus(statusLine_, status);
 }
 
 } // namespace tarvelo

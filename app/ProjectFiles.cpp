@@ -101,7 +101,6 @@ void ProjectFiles::onOpenProject() {
                                       startFolder(kProjectKind, document_.projectPath()), projectFileFilter());
     if (path.isEmpty())
         return;
-    rememberFolder(kProjectKind, path);
     if (hasExtension(path, kOldProjectExtension)) {
         showBox(services_->window(), QMessageBox::Warning, QStringLiteral("oldProjectBox"), tr("Open Project"),
                 tr("\"%1\" is a project saved by an earlier version (.ssproj). Tarvelo opens .tvlp projects: rename "
@@ -110,10 +109,15 @@ void ProjectFiles::onOpenProject() {
         return;
     }
     QString error;
-    if (!openProjectFile(path, &error))
+    if (!openProjectFile(path, &error)) {
         showBox(services_->window(), QMessageBox::Warning, QStringLiteral("openProjectFailedBox"),
                 tr("Open Project Failed"),
                 tr("Could not open project:\n%1\n\n%2").arg(path, error.isEmpty() ? tr("unknown error") : error));
+        return;
+    }
+    // Only a folder whose project opened is offered again: a refused file's folder (one that is
+    // not a project folder at all, /proc/sys/kernel) would be offered to every later dialog.
+    rememberFolder(kProjectKind, path);
 }
 
 bool ProjectFiles::openProjectFile(const QString &path, QString *error) {

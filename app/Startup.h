@@ -45,6 +45,12 @@ QString styleSheetBeside(const QString &executableDir);
 QString openCommandLineProject(const QStringList &args,
                                const std::function<bool(const QString &path, QString *error)> &open);
 
+// Shows window, then opens the project named by the first argument into it with open and, when it
+// was not opened, says why in the "Open Project Failed" box over it. The window comes first: the
+// questions, notes and refusals of the opening come up over it, never behind it or under the splash.
+void openCommandLineProjectInto(QWidget &window, const QStringList &args,
+                                const std::function<bool(const QString &path, QString *error)> &open);
+
 // Keeps the splash up until minimumMs have passed on clock, or until it is clicked away.
 void holdSplash(QSplashScreen &splash, const QElapsedTimer &clock, int minimumMs);
 

@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QMessageBox>
 #include <QScreen>
 #include <QSettings>
 #include <QSplashScreen>
@@ -42,10 +41,6 @@ int qMain(int argc, char **argv) {
         app.setStyleSheet(sheet);
 
     MainWindow window;
-    const QString pendingError = tarvelo::startup::openCommandLineProject(
-        QCoreApplication::arguments(),
-        [&window](const QString &path, QString *error) { return window.projectFiles()->openProjectFile(path, error); });
-
     if (splash)
         tarvelo::startup::holdSplash(*splash, splashClock, 1000);
 
@@ -54,13 +49,12 @@ int qMain(int argc, char **argv) {
     if (splash)
         splash->finish(&window);
 
-    if (!pendingError.isEmpty()) {
-        QMessageBox box(QMessageBox::Warning, QObject::tr("Open Project Failed"), pendingError, QMessageBox::Ok,
-                        &window);
-        box.setObjectName(QStringLiteral("openProjectFailedBox"));
-        box.setTextFormat(Qt::PlainText); // it names the file
-        box.exec();
-    }
+    // Opened into the shown window, the splash gone: a question the opening asks, the notes of
+    // values it changed, or the reason it failed would otherwise come up under the splash or
+    // behind the window, and the user would see only the status line.
+    tarvelo::startup::openCommandLineProjectInto(
+        window, QCoreApplication::arguments(),
+        [&window](const QString &path, QString *error) { return window.projectFiles()->openProjectFile(path, error); });
 
     return app.exec();
 }

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QSplashScreen>
 #include <QStyle>
@@ -88,6 +89,20 @@ QString openCommandLineProject(const QStringList &args,
         return {};
     return QCoreApplication::translate("Startup", "Could not open project:\n%1\n\n%2")
         .arg(path, error.isEmpty() ? QCoreApplication::translate("Startup", "unknown error") : error);
+}
+
+void openCommandLineProjectInto(QWidget &window, const QStringList &args,
+                                const std::function<bool(const QString &path, QString *error)> &open) {
+    if (!window.isVisible())
+        window.show();
+    const QString pendingError = openCommandLineProject(args, open);
+    if (pendingError.isEmpty())
+        return;
+    QMessageBox box(QMessageBox::Warning, QCoreApplication::translate("Startup", "Open Project Failed"), pendingError,
+                    QMessageBox::Ok, &window);
+    box.setObjectName(QStringLiteral("openProjectFailedBox"));
+    box.setTextFormat(Qt::PlainText); // it names the file
+    box.exec();
 }
 
 void holdSplash(QSplashScreen &splash, const QElapsedTimer &clock, int minimumMs) {

@@ -97,11 +97,12 @@ void TmdDescriptionDialog::openFile() {
                      tr("Model descriptions (*.tmd.json *.json)"));
     if (path.isEmpty())
         return;
-    rememberFolder(QStringLiteral("tmd"), path);
-    openPath(path);
+    // Only a folder whose file was read is offered again.
+    if (openPath(path))
+        rememberFolder(QStringLiteral("tmd"), path);
 }
 
-void TmdDescriptionDialog::openPath(const QString &path) {
+bool TmdDescriptionDialog::openPath(const QString &path) {
     // Read with the reader's own limit checked while reading: a device has no size to trust.
     const slope_stability::WholeFile file =
         slope_stability::read_regular_file(QFile::encodeName(path).toStdString(), kTmdMaxTextBytes);
@@ -112,13 +113,13 @@ void TmdDescriptionDialog::openPath(const QString &path) {
         showErrors(tr("Could not open %1: it is larger than %2 bytes, more than a model description can be.")
                        .arg(QDir::toNativeSeparators(path))
                        .arg(qulonglong(kTmdMaxTextBytes)));
-        return;
+        return false;
     case slope_stability::FileReadFailure::not_regular:
         showErrors(tr("Could not open %1: it is not a regular file.").arg(QDir::toNativeSeparators(path)));
-        return;
+        return false;
     default:
         showErrors(tr("Could not open %1.").arg(QDir::toNativeSeparators(path)));
-        return;
+        return false;
     }
     // Shown in the box, a damaged file's zeros would be invisible and the reader's refusal baffling.
     const std::string zeros = slope_stability::zero_tail_damage(file.bytes);
@@ -130,6 +131,7 @@ void TmdDescriptionDialog::openPath(const QString &path) {
     text_->setPlainText(QString::fromStdString(file.bytes));
     openedFileName_ = QFileInfo(path).fileName();
     showErrors(QString());
+    return true;
 }
 
 void TmdDescriptionDialog::showErrors(const QString &text) {

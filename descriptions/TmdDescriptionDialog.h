@@ -24,8 +24,8 @@ public:
     // The opened file's name without its folder; empty after Paste or without a file.
     const QString &openedFileName() const { return openedFileName_; }
 
-    // What Open file does with a chosen path.
-    void openPath(const QString &path);
+    // What Open file does with a chosen path; true when its text was read into the box.
+    bool openPath(const QString &path);
     // Paste: the clipboard's text.
     void paste();
     // Read: accepts without issues, else lists them.

@@ -58,18 +58,9 @@ GszExportCommand::GszExportCommand(ProjectDocument *document, CasesPanel *cases,
     : QObject(dialogParent), document_(document), cases_(cases), runs_(runs), statusLine_(statusLine),
       commitPendingEdits_(std::move(commitPendingEdits)), dialogParent_(dialogParent),
       chooseFile_([](QWidget *parent, const QString &title, const QString &suggested, const QString &filter) {
-          QFileDialog dialog(parent, title, QFileInfo(suggested).absolutePath(), filter);
-          dialog.setObjectName(QStringLiteral("exportGszFileDialog"));
-          dialog.setAcceptMode(QFileDialog::AcceptSave);
-          dialog.setFileMode(QFileDialog::AnyFile);
           // The dialog adds the suffix itself, so that its question about replacing a file names
           // the file that will be written.
-          dialog.setDefaultSuffix(kSuffix);
-          dialog.selectFile(QFileInfo(suggested).fileName());
-          listWithoutReading(dialog);
-          if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-              return QString();
-          return dialog.selectedFiles().constFirst();
+          return saveFileName(parent, title, suggested, filter, {}, kSuffix);
       }) {}
 
 std::array<std::string, 2> GszExportCommand::gszExportDateTime(const QDateTime &when) {

@@ -1,6 +1,7 @@
 #include "gsz/GszExportNotesDialog.h"
 
 #include "gsz/GszExport.h"
+#include "widgets/ShowOnTop.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -100,7 +101,7 @@ GszExportNotesDialog *GszExportNotesDialog::open(const QString &message, const s
                                                  int caseCount, QWidget *parent) {
     auto *window = new GszExportNotesDialog(message, notes, caseCount, parent);
     window->setModal(false);
-    window->show();
+    showOnTop(window);
     window->findChild<QPushButton *>(QStringLiteral("exportNotesClose"))->setFocus(Qt::OtherFocusReason);
     return window;
 }

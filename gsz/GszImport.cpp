@@ -42,8 +42,9 @@ void GszImport::onImportGsz() {
                      tr("GeoStudio 2012 / 2018 / 2023 Files (*.gsz);;All Files (*)"));
     if (path.isEmpty())
         return;
-    rememberFolder(kGszKind, path);
-    importGszFile(path);
+    // Only a folder whose file was imported is offered again.
+    if (importGszFile(path))
+        rememberFolder(kGszKind, path);
 }
 
 void GszImport::warn(const QString &text) {
@@ -54,7 +55,7 @@ void GszImport::warn(const QString &text) {
     box.exec();
 }
 
-void GszImport::importGszFile(const QString &path) {
+bool GszImport::importGszFile(const QString &path) {
     const QString fileName = QFileInfo(path).fileName();
 
     GszModel model;
@@ -62,7 +63,7 @@ void GszImport::importGszFile(const QString &path) {
         model = parseGszFile(path.toUtf8().toStdString());
     } catch (const std::exception &error) {
         warn(tr("Could not read this file:\n%1").arg(QString::fromUtf8(error.what())));
-        return;
+        return false;
     }
 
     std::vector<GszProjectCase> cases;
@@ -76,7 +77,7 @@ void GszImport::importGszFile(const QString &path) {
         attachImportSource(cases, fileName.toUtf8().toStdString(), fileNotes);
     } catch (const std::exception &error) {
         warn(tr("The file was read, but could not be converted:\n%1").arg(QString::fromUtf8(error.what())));
-        return;
+        return false;
     }
     std::vector<std::string> refused = model.refusedAnalyses;
     for (const GszRefusedCase &r : refusedCases)
@@ -102,7 +103,7 @@ void GszImport::importGszFile(const QString &path) {
         box.setObjectName(QStringLiteral("importGszNothingBox"));
         box.setTextFormat(Qt::PlainText);
         box.exec();
-        return;
+        return false;
     }
 
     const QString countText = QString::fromStdString(gszImportCount(cases.size(), inFile, refused));
@@ -135,7 +136,7 @@ void GszImport::importGszFile(const QString &path) {
     if (!outcome.failure.isEmpty())
         warn(outcome.failure);
     if (!outcome.replaced)
-        return;
+        return false;
 
     const QString checking =
         notes.isEmpty() ? QString() : QStringLiteral("; %1 thing(s) need checking").arg(notes.size());
@@ -148,6 +149,7 @@ void GszImport::importGszFile(const QString &path) {
                                       .arg(notes.size()),
                                   notes, names);
     }
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -25,10 +25,11 @@ class GszImport {
 public:
     explicit GszImport(ImportFileServices &services) : services_(services) {}
 
-    // Asks for a file, remembers its folder and imports it; nothing when none is chosen.
+    // Asks for a file and imports it, remembering its folder when it was imported; nothing when
+    // none is chosen.
     void onImportGsz();
-    // Every outcome is shown to the user; nothing is thrown.
-    void importGszFile(const QString &path);
+    // Every outcome is shown to the user; nothing is thrown. True when the file became the project.
+    bool importGszFile(const QString &path);
 
 private:
     void warn(const QString &text);

@@ -78,7 +78,6 @@ void BackgroundDrawing::openBackgroundFile() {
                                         startFolder(kBackgroundKind, document.projectPath()), filter);
     if (chosen.isEmpty())
         return;
-    rememberFolder(kBackgroundKind, chosen);
 
     BackgroundImageState record;
     record.file = QFileInfo(chosen).absoluteFilePath();
@@ -94,6 +93,8 @@ void BackgroundDrawing::openBackgroundFile() {
         box.exec();
         return;
     }
+    // Only a folder whose drawing was read is offered again.
+    rememberFolder(kBackgroundKind, chosen);
     // The first placement puts the whole drawing in view; only a fit calibrates it.
     record.placement = provisionalPlacement(image.size(), canvas.visibleWorldRect());
     record.calibrated = false;

@@ -10,6 +10,7 @@
 #include "inputs/SectionEditor.h"
 #include "widgets/FileDialogs.h"
 #include "widgets/RecentFolders.h"
+#include "widgets/ShowOnTop.h"
 #include "widgets/StatusLine.h"
 
 #include <QCheckBox>
@@ -165,7 +166,6 @@ void DxfImport::onImportDxf() {
     const QString path = askFile(tr("Import DXF"), tr("DXF Files (*.dxf);;All Files (*)"));
     if (path.isEmpty())
         return;
-    rememberFolder(kDxfKind, path);
 
     std::vector<DxfEntity> read;
     DxfReadReport readReport;
@@ -289,6 +289,8 @@ void DxfImport::onImportDxf() {
     }
     document_->notifyChanged(changed);
     document_->pushSnapshotIfChanged(QStringLiteral("Import DXF"));
+    // Only a folder whose drawing was imported is offered again.
+    rememberFolder(kDxfKind, path);
 
     const std::size_t pointsAdded = result.newPointCount(input);
     const int regionsCreated = result.regionsCreated();
@@ -337,7 +339,7 @@ void DxfImport::onImportDxf() {
 
 DxfNotesWindow *DxfImport::showDxfImportNotes(const QStringList &notes) {
     auto *window = new DxfNotesWindow(notes, window_);
-    window->show();
+    showOnTop(window);
     return window;
 }
 
@@ -348,9 +350,10 @@ void DxfImport::onSplitByDxfLine() {
     const QString path = askFile(tr("Split region by DXF line"), tr("DXF files (*.dxf);;All files (*)"));
     if (path.isEmpty())
         return;
-    rememberFolder(kDxfKind, path);
     SplitDxfDialog dialog(window_, fileNameSource_);
-    dialog.loadFile(path);
+    // Only a folder whose drawing had lines to split with is offered again.
+    if (dialog.loadFile(path))
+        rememberFolder(kDxfKind, path);
     if (dialog.exec() != QDialog::Accepted)
         return;
     const DxfSplitLayer *layer = dialog.chosen();

@@ -1,5 +1,7 @@
 #include "import/ImportNotesWindow.h"
 
+#include "widgets/ShowOnTop.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
@@ -107,7 +109,7 @@ ImportNotesWindow *ImportNotesWindow::open(const QString &heading, const QString
                                            const QStringList &analysisNames, QWidget *parent) {
     auto *window = new ImportNotesWindow(heading, notes, analysisNames, parent);
     window->setModal(false);
-    window->show();
+    showOnTop(window);
     window->findChild<QPushButton *>(QStringLiteral("importNotesClose"))->setFocus(Qt::OtherFocusReason);
     return window;
 }

@@ -20,7 +20,7 @@ public:
     ImportNotesWindow(const QString &heading, const QStringList &notes, const QStringList &analysisNames,
                       QWidget *parent);
 
-    // Opens a new window (earlier ones stay) and returns at once.
+    // Opens a new window (earlier ones stay) over parent's window and returns at once.
     static ImportNotesWindow *open(const QString &heading, const QStringList &notes, const QStringList &analysisNames,
                                    QWidget *parent);
 

@@ -293,8 +293,9 @@ void SplitDxfDialog::openFile() {
                                             tr("DXF files (*.dxf);;All files (*)"));
     if (path.isEmpty())
         return;
-    rememberFolder(QStringLiteral("dxf"), path);
-    loadFile(path);
+    // Only a folder whose drawing had lines to split with is offered again.
+    if (loadFile(path))
+        rememberFolder(QStringLiteral("dxf"), path);
 }
 
 int SplitDxfDialog::selectedRow() const {

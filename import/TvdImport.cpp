@@ -30,8 +30,9 @@ void TvdImport::onImportTvd() {
                      tr("Tarvelo 2.0 data (*.tvd);;All Files (*)"));
     if (path.isEmpty())
         return;
-    rememberFolder(kTvdKind, path);
-    importTvdFile(path);
+    // Only a folder whose file was imported is offered again.
+    if (importTvdFile(path))
+        rememberFolder(kTvdKind, path);
 }
 
 void TvdImport::warn(const QString &text) {
@@ -42,7 +43,7 @@ void TvdImport::warn(const QString &text) {
     box.exec();
 }
 
-void TvdImport::importTvdFile(const QString &path) {
+bool TvdImport::importTvdFile(const QString &path) {
     const QFileInfo info(path);
     const QString fileName = info.fileName();
     TvdSection section;
@@ -50,11 +51,11 @@ void TvdImport::importTvdFile(const QString &path) {
         section = tvdToSection(parseTvdFile(path.toStdString()));
     } catch (const std::exception &error) {
         warn(tr("Could not read this file:\n%1").arg(QString::fromUtf8(error.what())));
-        return;
+        return false;
     }
     if (section.regions.empty()) {
         warn(tr("No soil layer could be made from the file's lines; nothing imported."));
-        return;
+        return false;
     }
     const auto firstProject = [this, &section] {
         return tvdSectionToProjectJson(services_.projectToJsonString(), section);
@@ -71,7 +72,7 @@ void TvdImport::importTvdFile(const QString &path) {
     if (!outcome.failure.isEmpty())
         warn(outcome.failure);
     if (!outcome.replaced)
-        return;
+        return false;
 
     QStringList notes;
     for (const std::string &note : section.notes)
@@ -86,6 +87,7 @@ void TvdImport::importTvdFile(const QString &path) {
                                  "and seismic coefficients. What did not come across, or came across changed, is "
                                  "below."),
                               notes, {});
+    return true;
 }
 
 } // namespace tarvelo

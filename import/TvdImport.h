@@ -18,10 +18,11 @@ class TvdImport {
 public:
     explicit TvdImport(ImportFileServices &services) : services_(services) {}
 
-    // Asks for a file, remembers its folder and imports it; nothing when none is chosen.
+    // Asks for a file and imports it, remembering its folder when it was imported; nothing when
+    // none is chosen.
     void onImportTvd();
-    // Every outcome is shown to the user.
-    void importTvdFile(const QString &path);
+    // Every outcome is shown to the user. True when the file became the project.
+    bool importTvdFile(const QString &path);
 
 private:
     void warn(const QString &text);

@@ -1,37 +1,48 @@
 #include "widgets/FileDialogs.h"
 
+#include <QCoreApplication>
 #include <QFileIconProvider>
 #include <QFileInfo>
-#include <QMimeDatabase>
 #include <QObject>
 
 namespace tarvelo {
 
 namespace {
 
-// Icons and types from the name and kind of an entry alone.
+// Icons and types from the name and kind of an entry alone, as the dialog's listing thread found
+// them: nothing here opens, reads or stats a file.
 class NameOnlyIconProvider : public QFileIconProvider {
 public:
-    NameOnlyIconProvider() { setOptions(DontUseCustomDirectoryIcons); }
+    NameOnlyIconProvider() {
+        setOptions(DontUseCustomDirectoryIcons);
+        drive_ = QFileIconProvider::icon(Drive);
+        folder_ = QFileIconProvider::icon(Folder);
+        file_ = QFileIconProvider::icon(File);
+    }
 
     QIcon icon(const QFileInfo &info) const override {
         if (info.isRoot())
-            return QFileIconProvider::icon(Drive);
+            return drive_;
         if (info.isDir())
-            return QFileIconProvider::icon(Folder);
-        return QFileIconProvider::icon(File);
+            return folder_;
+        return file_;
     }
     using QFileIconProvider::icon;
 
     QString type(const QFileInfo &info) const override {
-        if (info.isRoot() || info.isDir() || !info.isFile())
+        // Drives, folders, links and devices are named from the listing's own answers.
+        if (!info.isFile())
             return QFileIconProvider::type(info);
-        const QMimeType mime = mimeTypes_.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
-        return mime.comment().isEmpty() ? mime.name() : mime.comment();
+        const QString suffix = info.suffix();
+        if (suffix.isEmpty())
+            return QCoreApplication::translate("FileDialogs", "File");
+        return QCoreApplication::translate("FileDialogs", "%1 File").arg(suffix.toUpper());
     }
 
 private:
-    QMimeDatabase mimeTypes_;
+    QIcon drive_;
+    QIcon folder_;
+    QIcon file_;
 };
 
 // Owns a dialog's provider as the dialog's child: made after the dialog's model, it is deleted after
@@ -43,18 +54,14 @@ public:
 };
 
 QString chosenFile(QFileDialog &dialog) {
-    listWithoutReading(dialog);
+    auto *holder = new ProviderHolder(&dialog);
+    dialog.setIconProvider(&holder->provider);
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles().value(0);
 }
 
 } // namespace
-
-void listWithoutReading(QFileDialog &dialog) {
-    auto *holder = new ProviderHolder(&dialog);
-    dialog.setIconProvider(&holder->provider);
-}
 
 QString openFileName(QWidget *parent, const QString &caption, const QString &start, const QString &filter,
                      QFileDialog::Options options) {
@@ -66,11 +73,13 @@ QString openFileName(QWidget *parent, const QString &caption, const QString &sta
 }
 
 QString saveFileName(QWidget *parent, const QString &caption, const QString &start, const QString &filter,
-                     QFileDialog::Options options) {
+                     QFileDialog::Options options, const QString &defaultSuffix) {
     QFileDialog dialog(parent, caption, start, filter);
     dialog.setOptions(options);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
+    if (!defaultSuffix.isEmpty())
+        dialog.setDefaultSuffix(defaultSuffix);
     return chosenFile(dialog);
 }
 

@@ -10,7 +10,9 @@ namespace tarvelo {
 
 QString startFolder(const QString &kind, const QString &currentFile);
 
-// Records the folder that contains path for kind; an empty path records nothing.
+// Records the folder that contains path for kind; an empty path records nothing. Called once the
+// file was taken (opened, imported, written), never for one that was refused or not written: that
+// folder would be offered to every later dialog of the kind, and to the kinds that fall back on it.
 void rememberFolder(const QString &kind, const QString &path);
 
 } // namespace tarvelo

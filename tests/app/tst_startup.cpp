@@ -8,9 +8,12 @@
 #include "widgets/Branding.h"
 #include "widgets/Preferences.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QSplashScreen>
 #include <QStyle>
 #include <QTimer>
@@ -47,6 +50,8 @@ private Q_SLOTS:
     void styleSheet();
     void commandLine_data();
     void commandLine();
+    void commandLineProjectComesOverTheWindow_data();
+    void commandLineProjectComesOverTheWindow();
     void splashHold_data();
     void splashHold();
     void mainWindowOpensAndCloses();
@@ -208,6 +213,76 @@ void TestStartup::commandLine() {
     });
     QCOMPARE(result, message);
     QCOMPARE(calls, opened.isEmpty() ? QStringList{} : QStringList{opened});
+}
+
+void TestStartup::commandLineProjectComesOverTheWindow_data() {
+    QTest::addColumn<QString>("fixture"); // from the document tests' data, or a made file when empty
+    QTest::addColumn<QString>("name");    // the file's name on the command line
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<bool>("notes");
+    QTest::newRow("values brought into range, named in notes") << "gamma-w-62.tvlp"
+                                                               << "gamma.tvlp" << QStringList() << true;
+    QTest::newRow("not a project") << ""
+                                   << "hostname" << QStringList{"openProjectFailedBox"} << false;
+    QTest::newRow("old project") << ""
+                                 << "old.ssproj" << QStringList{"openProjectFailedBox"} << false;
+    QTest::newRow("a question before it opens")
+        << "two-sections.tvlp"
+        << "two.tvlp" << QStringList{"caseSectionsDifferBox", "openProjectFailedBox"} << false;
+}
+
+void TestStartup::commandLineProjectComesOverTheWindow() {
+    // A project opened from a file manager: the values its notes name, a question it asks, the reason
+    // it was not opened come up over the shown window, the window they belong to, never behind it.
+    QFETCH(QString, fixture);
+    QFETCH(QString, name);
+    QFETCH(QStringList, boxes);
+    QFETCH(bool, notes);
+    const QString path = dir_.filePath(name);
+    QFile::remove(path);
+    if (fixture.isEmpty())
+        QVERIFY(writeFile(path, QByteArray("vm\n")));
+    else
+        QVERIFY(QFile::copy(QStringLiteral(TARVELO_TEST_DATA "/document/") + fixture, path));
+
+    MainWindow window;
+    struct Box {
+        QString name;
+        bool windowShown;
+        bool over;
+    };
+    QList<Box> seen;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        seen << Box{box->objectName(), window.isVisible(), box->parentWidget() == &window};
+        if (QAbstractButton *cancel = box->button(QMessageBox::Cancel))
+            cancel->click();
+        else
+            box->button(QMessageBox::Ok)->click();
+    });
+    poll.start(10);
+    tarvelo::startup::openCommandLineProjectInto(
+        window, {QStringLiteral("tarvelo"), path},
+        [&window](const QString &file, QString *error) { return window.projectFiles()->openProjectFile(file, error); });
+    poll.stop();
+
+    QVERIFY(window.isVisible());
+    QStringList names;
+    for (const Box &box : seen) {
+        names << box.name;
+        QVERIFY2(box.windowShown, qPrintable(box.name));
+        QVERIFY2(box.over, qPrintable(box.name));
+    }
+    QCOMPARE(names, boxes);
+    QDialog *shownNotes = window.findChild<QDialog *>(QStringLiteral("importNotesWindow"));
+    QCOMPARE(shownNotes != nullptr, notes);
+    if (shownNotes) {
+        QVERIFY(shownNotes->isVisible());
+        QVERIFY(QTest::qWaitFor([shownNotes] { return QApplication::activeWindow() == shownNotes; }));
+    }
 }
 
 void TestStartup::splashHold_data() {

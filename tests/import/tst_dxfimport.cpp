@@ -424,14 +424,16 @@ void TestDxfImport::refusalsChangeNothing() {
                        options(0.05, {QStringLiteral("CLAY"), QStringLiteral("DIMENSIONS"), QStringLiteral("SAND")}));
     if (!boxTitle.isEmpty())
         answers.expectBox(boxTitle);
+    const QString remembered = dir_.filePath(QStringLiteral("remembered"));
+    QSettings().setValue(QStringLiteral("recentFolders/dxf"), remembered);
     s.run(file);
     QVERIFY2(answers.allAnswered(), qPrintable(answers.unexpected.join(", ")));
     QCOMPARE(answers.boxText, boxText);
     QCOMPARE(s.document.projectToJsonString(), before);
     QCOMPARE(s.undo.count(), 0);
     QVERIFY(!s.notesWindow());
-    // The folder is remembered as soon as a file was chosen.
-    QCOMPARE(QSettings().value(QStringLiteral("recentFolders/dxf")).toString(), QFileInfo(file).absolutePath());
+    // The folder of a drawing that was not imported is not the one offered next.
+    QCOMPARE(QSettings().value(QStringLiteral("recentFolders/dxf")).toString(), remembered);
 }
 
 void TestDxfImport::aClosedLensInsideLooseLinesWinsAtItsCentre() {
