@@ -126,7 +126,7 @@ bool TmdDescriptionDialog::openPath(const QString &path) {
     if (!zeros.empty()) {
         showErrors(
             tr("Could not open %1: the file %2.").arg(QDir::toNativeSeparators(path), QString::fromStdString(zeros)));
-        return;
+        return false;
     }
     text_->setPlainText(QString::fromStdString(file.bytes));
     openedFileName_ = QFileInfo(path).fileName();
