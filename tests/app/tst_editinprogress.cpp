@@ -559,6 +559,10 @@ void TestEditInProgress::undoAndRedoFromTheToolBarTakeTheTypingAsAStep() {
     clickToolButton(undo);
     const tarvelo::ProjectDocument *document = window_->document();
     if (typing == Typing::RefusedNumber) {
+        // The click that ended the refused typing went no further: nothing undone, the value kept.
+        QCOMPARE(int(document->state().points.size()), 6);
+        QCOMPARE(document->state().tensionCrack.angleDeg, 60.0);
+        clickToolButton(undo);
         // Nothing was typed that the box took: the step before it is the one undone.
         QVERIFY(document->state().points.empty());
         QCOMPARE(document->state().tensionCrack.angleDeg, 60.0);

@@ -300,7 +300,10 @@ void TestQuantityLimits::storedValuesSurviveTheirEditors() {
         table->selectRow(0);
         double shownLength = 0;
         onNextDialog(this, [&](QDialog &dialog) {
-            shownLength = labelled(&dialog, QStringLiteral("Bond length (m)"))->value();
+            QDoubleSpinBox *length =
+                labelled(&dialog, QStringLiteral("Bond length (m, 0 = all beyond the slip surface)"));
+            QVERIFY(length);
+            shownLength = length->value();
             clickOk(dialog);
         });
         window_->findChild<QPushButton *>(QStringLiteral("reinforcementEdit"))->click();
