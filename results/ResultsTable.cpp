@@ -14,6 +14,7 @@
 #include <QFont>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTableWidgetItem>
@@ -399,7 +400,16 @@ void ResultsTable::fitHeightToRows() {
     // Room for the horizontal scroll bar, which long notes bring.
     if (table_->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
         height += table_->horizontalScrollBar()->sizeHint().height();
+    if (table_->minimumHeight() == height)
+        return;
     table_->setMinimumHeight(height);
+    // The layouts above take the new height now: left to a later relayout (any new status text), the
+    // rows would be cut off under the splitter until then, and the view would shrink at a stray moment.
+    for (QWidget *above = table_->parentWidget(); above; above = above->parentWidget()) {
+        above->updateGeometry();
+        if (QLayout *layout = above->layout())
+            layout->activate();
+    }
 }
 
 void ResultsTable::showTensionCrackRefusal(const QString &label, const QString &message, bool append) {
