@@ -10,11 +10,13 @@
 
 #include "document/ProjectDocument.h"
 #include "gsz/GszArchive.h"
+#include "import/ImportNotesWindow.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QTimer>
 
 #include <algorithm>
@@ -71,8 +73,14 @@ void TestAnchoredExample::searchKeepsTheAnchorsAndNamesTheOneThatDrives() {
     const tarvelo::ProjectDocument *document = window_->document();
     QCOMPARE(document->cases().size(), std::size_t(3));
 
-    // Every imported case is ticked: F5 searches them all.
+    // Every imported case is ticked: F5 searches them all. The import's notes come up over the
+    // window once it is shown; the user reads them and closes them, back to the window.
     QVERIFY(showForKeys());
+    QTRY_VERIFY(qobject_cast<tarvelo::ImportNotesWindow *>(QApplication::activeWindow()));
+    QTest::mouseClick(QApplication::activeWindow()->findChild<QPushButton *>(QStringLiteral("importNotesClose")),
+                      Qt::LeftButton);
+    window_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
     QTest::keyClick(window_.get(), Qt::Key_F5);
 
     struct Anchored {
