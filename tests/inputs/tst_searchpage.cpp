@@ -90,6 +90,7 @@ public:
     void setAnalysisDirection(bool reversed) override {
         events << (reversed ? QStringLiteral("direction right to left") : QStringLiteral("direction left to right"));
     }
+    bool directionReversed() const override { return false; }
 
     // The pass the runs would answer: a box and a tangent range, lengthened down when extended.
     slope_stability::GridSearchParams box(bool extended) const {
