@@ -7,15 +7,20 @@
 #include "WindowTestCase.h"
 
 #include "app/ProjectFiles.h"
+#include "canvas/SlopeCanvas.h"
 #include "document/ProjectDocument.h"
 #include "inputs/SearchPage.h"
 #include "runs/AnalysisRuns.h"
 #include "tests/support/homogeneous_slope.h"
 #include "widgets/StatusLine.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUndoStack>
 #include <QtTest>
 
@@ -65,6 +70,7 @@ void addInputs(ProjectState &state) {
     state.tensionCrack.line = {{0.0, 13.0}, {14.0, 13.0}};
     state.water.mode = tarvelo::PorePressureMode::WaterTable;
     state.water.waterTablePoints = {{0.0, 11.0}, {30.0, 4.0}, {50.0, 4.0}};
+    state.seismic.kh = 0.05;
 }
 
 struct MirrorRow {
@@ -111,6 +117,24 @@ const std::vector<MirrorRow> &mirrorRows() {
              SearchSettings &search = s.analysis.search;
              search.gridPolygonEnabled = true;
              search.gridPolygonPoints = {{16.0, 20.0}, {38.0, 22.0}, {34.0, 40.0}, {18.0, 37.0}};
+         },
+         -1},
+        {"grid search on a file's grid of centres and radius lines",
+         [](ProjectState &s) {
+             shortGrid(s);
+             slope_stability::GridSearchParams::SlopeWGrid grid;
+             grid.ul = {20.0, 36.0};
+             grid.ll = {18.0, 22.0};
+             grid.lr = {34.0, 24.0};
+             grid.x_inc = 3;
+             grid.y_inc = 2;
+             grid.r_ul = {10.0, 12.0};
+             grid.r_ur = {30.0, 8.0};
+             grid.r_ll = {12.0, 4.0};
+             grid.r_lr = {40.0, 2.0};
+             grid.r_inc = 2;
+             s.analysis.search.slopewGrid = grid;
+             s.analysis.search.slopewGridEnabled = true;
          },
          -1},
         {"entry-exit search, typed ranges",
@@ -189,6 +213,19 @@ void mirrorState(ProjectState &state) {
     search.gridXcMax = -xcMin;
     for (tarvelo::XYPoint &point : search.gridPolygonPoints)
         point.x = -point.x;
+    if (search.slopewGrid) {
+        // A parallelogram named from its lower-left corner: the lower-right one takes its place.
+        auto &g = *search.slopewGrid;
+        using Point = slope_stability::GridSearchParams::SlopeWGrid::Point;
+        const Point ul = g.ul, ll = g.ll, lr = g.lr;
+        g.ll = {-lr.x, lr.y};
+        g.lr = {-ll.x, ll.y};
+        g.ul = {-(ul.x + lr.x - ll.x), ul.y + lr.y - ll.y};
+        for (Point *end : {&g.r_ul, &g.r_ur, &g.r_ll, &g.r_lr})
+            end->x = -end->x;
+        std::swap(g.r_ul, g.r_ur);
+        std::swap(g.r_ll, g.r_lr);
+    }
     tarvelo::EntryExitSettings &entryExit = search.entryExit;
     const std::array<double, 8> r = entryExit.ranges;
     // The right range, turned, is the left one now; each runs from its smaller x.
@@ -278,8 +315,19 @@ private Q_SLOTS:
 private:
     // A fresh window on the slope, falling left when mirror, set by settings and run with F5.
     MethodFs runOnSlope(const MirrorRow &row, bool mirror, std::optional<double> *critical);
-    // F5 pressed on the shown window.
-    void pressF5() { QTest::keyClick(window_.get(), Qt::Key_F5); }
+    // F5 pressed on the shown window; a box the run puts up is answered with OK and named in boxes.
+    void pressF5() {
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [this] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                boxes << box->objectName();
+                box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->reject();
+            }
+        });
+        answer.start(20);
+        QTest::keyClick(window_.get(), Qt::Key_F5);
+    }
+    QStringList boxes;
 };
 
 MethodFs TestMirroredRuns::runOnSlope(const MirrorRow &row, bool mirror, std::optional<double> *critical) {
@@ -323,6 +371,7 @@ void TestMirroredRuns::mirroredSectionGivesTheSameFs() {
     const MethodFs left = runOnSlope(setup, true, &leftCritical);
     QVERIFY(window_->parts().analysisRuns->isDirectionReversed());
     QVERIFY2(leftCritical, qPrintable(window_->statusLine()->text()));
+    QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QStringLiteral(", "))));
 
     QVERIFY2(sameFs(leftCritical, rightCritical), qPrintable(QStringLiteral("critical %1 facing right, %2 facing left")
                                                                  .arg(*rightCritical, 0, 'g', 12)
@@ -383,14 +432,39 @@ void TestMirroredRuns::foundCircleChecksAsSpecifiedCircle() {
 
     const bool reversedBefore = document->state().analysis.reversed;
     const int stepsBefore = document->undoStack()->index();
+    // The grid search's contour on the section, shown from the menu.
+    QAction *contour = nullptr;
+    for (QAction *action : window_->findChildren<QAction *>())
+        if (action->text() == QStringLiteral("Show F.S. c&ontour"))
+            contour = action;
+    QVERIFY(contour);
+    if (method == SearchSettings::GridSearch && !contour->isChecked())
+        contour->trigger();
+    const auto contourCentres = [this] {
+        SlopeCanvas::PointList centres;
+        for (const SlopeCanvas::ContourGrid &grid : window_->canvas()->resultsShown().contourGrids)
+            centres.insert(centres.end(), grid.centres.begin(), grid.centres.end());
+        return centres;
+    };
+    const SlopeCanvas::PointList contourBefore = contourCentres();
+    QCOMPARE(contourBefore.empty(), method != SearchSettings::GridSearch);
+
     methodCombo(*window_)->setCurrentIndex(SearchSettings::SpecifiedCircle);
     QCOMPARE(document->state().analysis.trialCircle.xc, circle.xc);
     // The circle keeps the direction it was found in, and the bar says so.
     QCOMPARE(window_->parts().analysisRuns->isDirectionReversed(), mirror);
     QCOMPARE(directionShown(*window_), mirror ? QStringLiteral("Right to Left") : QStringLiteral("Left to Right"));
+    // The search's contour, hidden and shown again, stays where the search put it.
+    if (contour->isChecked()) {
+        contour->trigger();
+        contour->trigger();
+        const SlopeCanvas::PointList contourAfter = contourCentres();
+        QVERIFY(contourAfter.empty() || contourAfter == contourBefore);
+    }
     pressF5();
 
     const std::optional<double> checked = document->cases().front().criticalFs;
+    QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QStringLiteral(", "))));
     QVERIFY2(checked, qPrintable(window_->statusLine()->text()));
     QVERIFY2(sameFs(checked, found),
              qPrintable(QStringLiteral("found %1, checked %2").arg(*found, 0, 'g', 12).arg(*checked, 0, 'g', 12)));
