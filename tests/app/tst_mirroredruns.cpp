@@ -137,6 +137,7 @@ const std::vector<MirrorRow> &mirrorRows() {
              s.analysis.search.slopewGridEnabled = true;
          },
          -1},
+        {"entry-exit search, ranges from the section", [](ProjectState &s) { shortEntryExit(s); }, -1},
         {"entry-exit search, typed ranges",
          [](ProjectState &s) {
              shortEntryExit(s);
@@ -157,6 +158,8 @@ const std::vector<MirrorRow> &mirrorRows() {
              s.analysis.slipSurface.axisY = 27.0;
          },
          -1},
+        {"optimised block search on the placed grids", [](ProjectState &s) { s.analysis.search.optimize = true; },
+         SearchSettings::BlockSearch},
         {"polyline surface about its axis",
          [](ProjectState &s) {
              s.analysis.slipSurface.shape = SlipSurfaceSettings::Polyline;
