@@ -69,6 +69,10 @@ public:
         if (w->parts_.analysisPage)
             w->parts_.analysisPage->setAnalysisDirection(reversed);
     }
+    bool directionReversed() const override {
+        return w->parts_.analysisRuns ? w->parts_.analysisRuns->isDirectionReversed()
+                                      : w->document_->state().analysis.reversed;
+    }
 };
 
 void MainWindow::addSearchPage() {

@@ -715,11 +715,24 @@ void SearchPage::connectFields() {
 void SearchPage::onSearchMethodChanged(int index) {
     if (index < 0)
         return;
+    // The circle in the fields (the one a search found, or the one shown) was analysed in the
+    // direction in effect, the slope's own on a one-way slope. A Specified circle follows the
+    // setting, so the setting takes that direction: the circle goes on sliding the way it did.
+    const bool reversedBefore = services_.directionReversed();
+    const bool toSpecifiedCircle = index == SpecifiedCircle && search().method != SpecifiedCircle;
     search().method = index;
+    const bool keepDirection = toSpecifiedCircle && document_.state().analysis.reversed != reversedBefore;
+    if (keepDirection)
+        document_.edit().analysis.reversed = reversedBefore;
     if (index == BlockSearch)
         placeBuiltInBlockGrids();
     refreshSearchMethodUi();
     commit(QStringLiteral("Edit parameters"));
+    if (keepDirection)
+        services_.reportStatus(StatusKind::Info,
+                               tr("Analysis direction set to %1, the way the circle was analysed: a Specified circle "
+                                  "follows the direction set.")
+                                   .arg(reversedBefore ? tr("Right to left") : tr("Left to right")));
 }
 
 void SearchPage::onThoroughToggled(bool ticked) {

@@ -52,6 +52,9 @@ public:
     // The analysis direction chosen on the grid area's menu (reversed: right to left), as if chosen
     // on the Analysis step: its record, its undo step, the results it voids.
     virtual void setAnalysisDirection(bool reversed) = 0;
+    // Whether the open case is analysed right to left now, whoever decides it (the way a one-way
+    // slope faces, or the setting).
+    virtual bool directionReversed() const = 0;
 };
 
 } // namespace tarvelo

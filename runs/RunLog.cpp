@@ -508,6 +508,10 @@ QString tensionZoneLine(int count, int total, double depth, const QString &middl
 // ---- A block search ----
 
 QString blockWedgeAngles(double leftAngle, double rightAngle) {
+    // Mirrored back for a section that falls to the left, the base comes out on its left.
+    if (std::isnan(leftAngle) && !std::isnan(rightAngle))
+        return QStringLiteral("wedge angle %1 (right) degrees; on the left the base comes out of the ground")
+            .arg(fixedNumber(rightAngle, 2));
     if (std::isnan(rightAngle))
         return QStringLiteral("wedge angle %1 (left) degrees; on the right the base comes out of the ground")
             .arg(fixedNumber(leftAngle, 2));
@@ -517,6 +521,13 @@ QString blockWedgeAngles(double leftAngle, double rightAngle) {
 
 QString blockWedgeAngles(const slope_stability::BlockSearchResult &result) {
     return blockWedgeAngles(result.left_angle, result.right_angle);
+}
+
+QString blockWedgeAnglesAsDrawn(const slope_stability::BlockSearchResult &result, bool reversed) {
+    if (!reversed)
+        return blockWedgeAngles(result);
+    // The engine's left wedge is the drawn section's right one, its angle from +x turned to 180 - a.
+    return blockWedgeAngles(180.0 - result.right_angle, 180.0 - result.left_angle);
 }
 
 QString blockSearchStatusLines(bool cancelled, int judged, int admissible, bool bestWindowOnly,

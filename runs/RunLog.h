@@ -139,9 +139,12 @@ QString tensionZoneLine(int count, int total, double depth, const QString &middl
 
 // ---- A block search ----
 // "wedge angles %1 (left) and %2 (right) degrees", or the left angle alone when the right one
-// is NaN (the base comes out of the ground).
+// is NaN (the base comes out of the ground), or the right one alone when the left one is.
 QString blockWedgeAngles(double leftAngle, double rightAngle);
 QString blockWedgeAngles(const slope_stability::BlockSearchResult &result);
+// The same of a result the engine found on the section mirrored when reversed: the angles of the
+// section as drawn.
+QString blockWedgeAnglesAsDrawn(const slope_stability::BlockSearchResult &result, bool reversed);
 // The judge refusals of a block search: codes 0 to 7 by GLE refusal, then any other refusal.
 using BlockRefusalCounts = std::array<int, 9>;
 // (two lines): what was judged and what was refused.

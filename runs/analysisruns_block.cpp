@@ -241,7 +241,7 @@ std::optional<double> AnalysisRuns::runBlockSearch(const QString &label, bool ap
             blockRowsFrom_ = append ? table->rowCount() : 0;
         const CriticalPick pick = calculatePolylineSurface(solved, *geometry, append);
 
-        const QString wedges = blockWedgeAngles(result);
+        const QString wedges = blockWedgeAnglesAsDrawn(result, reversed);
         const int index = document_.openCaseIndex();
         const bool caseOpen = index >= 0 && index < int(document_.cases().size());
         QString choice;

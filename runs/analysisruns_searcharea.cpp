@@ -192,13 +192,21 @@ AnalysisRuns::sectionBlockGrids() const {
             yToe = std::min(yToe, y);
     const double toeY0 = std::max(bottom, yToe - size);
 
+    // The grids' increments and angles are the engine's: the left grid's for the crest, the right
+    // grid's for the toe.
     const SearchSettings &search = state.analysis.search;
     if (!isDirectionReversed())
         return std::make_pair(rectangleGrid(crestX0, xCrest, yToe, yToe + size, search.blockLeft),
                               rectangleGrid(xToe, toeX1, toeY0, yToe, search.blockRight));
-    // Mirrored back: the crest's square becomes the window's right grid.
-    return std::make_pair(rectangleGrid(-toeX1, -xToe, toeY0, yToe, search.blockLeft),
-                          rectangleGrid(-xCrest, -crestX0, yToe, yToe + size, search.blockRight));
+    // Mirrored back as a search mirrors them on its way in: the crest's square becomes the window's
+    // right grid, the toe's the left, each angle a turned to 180 - a, so that the slope and its mirror
+    // image search the same blocks.
+    slope_stability::BlockSearchParams engineGrids;
+    engineGrids.left = search.blockLeft;
+    engineGrids.right = search.blockRight;
+    const slope_stability::BlockSearchParams drawn = slope_stability::mirror_block_params(engineGrids);
+    return std::make_pair(rectangleGrid(-toeX1, -xToe, toeY0, yToe, drawn.left),
+                          rectangleGrid(-xCrest, -crestX0, yToe, yToe + size, drawn.right));
 }
 
 } // namespace tarvelo

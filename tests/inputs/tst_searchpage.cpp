@@ -90,6 +90,8 @@ public:
     void setAnalysisDirection(bool reversed) override {
         events << (reversed ? QStringLiteral("direction right to left") : QStringLiteral("direction left to right"));
     }
+    // No slope decides here: the direction is the one set.
+    bool directionReversed() const override { return document_.state().analysis.reversed; }
 
     // The pass the runs would answer: a box and a tangent range, lengthened down when extended.
     slope_stability::GridSearchParams box(bool extended) const {

@@ -337,6 +337,27 @@ private Q_SLOTS:
                            "30 solved), wedge angles 130.00 (left) and 25.50 (right) degrees; moments about each "
                            "surface's own axis (Auto); the search was cancelled (the best found so far); then "
                            "walked by Greco (Optimize): the polyline is the optimised one"));
+
+        // The wedge angles of the section as drawn: mirrored back, the engine's left wedge is on the
+        // right at 180 - a, and a base that comes out of the ground on the engine's right does so on
+        // the left.
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const struct {
+            double left, right;
+            bool reversed;
+            const char *phrase;
+        } wedges[] = {
+            {130.0, 25.5, false, "wedge angles 130.00 (left) and 25.50 (right) degrees"},
+            {130.0, 25.5, true, "wedge angles 154.50 (left) and 50.00 (right) degrees"},
+            {125.0, nan, false, "wedge angle 125.00 (left) degrees; on the right the base comes out of the ground"},
+            {125.0, nan, true, "wedge angle 55.00 (right) degrees; on the left the base comes out of the ground"},
+        };
+        for (const auto &w : wedges) {
+            ss::BlockSearchResult found;
+            found.left_angle = w.left;
+            found.right_angle = w.right;
+            QCOMPARE(blockWedgeAnglesAsDrawn(found, w.reversed), QString::fromLatin1(w.phrase));
+        }
     }
 
     void optimisationNotes() {
