@@ -225,11 +225,17 @@ bool PictureExport::exportPictureWith(SectionPicture &pictures, const QString &p
     const double asked = dpi;
     dpi = std::min({dpi, double(largestPictureDpi(widthCm)), double(pictures.largestDpi(box))});
     const QImage picture = pictures.sectionPicture(nullptr, dpi, box, true);
+    if (picture.isNull()) {
+        if (error)
+            *error = tr("there was not enough memory to draw it at %1 dpi; a lower resolution may do")
+                         .arg(QString::number(dpi, 'f', 0));
+        return false;
+    }
     if (kind == Png) {
         QByteArray png;
         if (!encodePng(picture, &png)) {
             if (error)
-                *error = tr("the file could not be written");
+                *error = tr("it could not be encoded as PNG");
             return false;
         }
         if (!writeFile(path, png, &failure)) {
@@ -315,7 +321,8 @@ void PictureExport::onExportPicture() {
         return;
     }
     // The reason may quote a path: shown as plain text.
-    QMessageBox box(QMessageBox::Warning, tr("Export picture"), tr("The picture could not be exported: %1").arg(error),
+    QMessageBox box(QMessageBox::Warning, tr("Export picture"),
+                    tr("The picture could not be exported to %1: %2").arg(QDir::toNativeSeparators(path), error),
                     QMessageBox::Ok, dialogParent_);
     box.setObjectName(QStringLiteral("exportPictureFailedBox"));
     box.setTextFormat(Qt::PlainText);

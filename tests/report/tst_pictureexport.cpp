@@ -341,6 +341,7 @@ void TestPictureExport::failedWriteWarnsAndLeavesTheStatus_data() {
             << kind << "missing/picture" << head + QString::fromLocal8Bit(std::strerror(ENOENT));
         QTest::addRow("under a regular file, kind %d", kind)
             << kind << "plain.txt/picture" << head + QString::fromLocal8Bit(std::strerror(ENOTDIR));
+        QTest::addRow("a folder's name, kind %d", kind) << kind << "folder" << head + QStringLiteral("it is a folder");
     }
 }
 
@@ -351,16 +352,20 @@ void TestPictureExport::failedWriteWarnsAndLeavesTheStatus() {
     QFile regular(dir_.filePath(QStringLiteral("plain.txt")));
     QVERIFY(regular.open(QIODevice::WriteOnly));
     regular.close();
+    const QString suffix = kind == 0   ? QStringLiteral(".png")
+                           : kind == 1 ? QStringLiteral(".svg")
+                                       : QStringLiteral(".emf");
+    QVERIFY(QDir(dir_.path()).mkpath(QStringLiteral("folder") + suffix));
     status_->setText(QStringLiteral("before"));
     const QString remembered = QDir(dir_.path()).absolutePath();
     QSettings().setValue(QStringLiteral("exportPicture/folder"), remembered);
     runExport(DialogValues{kind, true, 16.0, 150}, dir_.filePath(where));
     QVERIFY(answer_.messageShown);
-    QVERIFY2(answer_.messageText.startsWith(QStringLiteral("The picture could not be exported: ")),
-             qPrintable(answer_.messageText));
-    QCOMPARE(answer_.messageText, QStringLiteral("The picture could not be exported: ") + reason);
+    // The file and the reason are both named.
+    QCOMPARE(answer_.messageText, QStringLiteral("The picture could not be exported to %1: %2")
+                                      .arg(QDir::toNativeSeparators(dir_.filePath(where) + suffix), reason));
     QCOMPARE(status_->text(), QStringLiteral("before"));
-    QVERIFY(!QFileInfo::exists(dir_.filePath(where) + QStringLiteral(".png")));
+    QVERIFY(!QFileInfo(dir_.filePath(where) + suffix).isFile());
     // The next save dialog opens where the last export went, not in the folder that failed.
     QCOMPARE(QSettings().value(QStringLiteral("exportPicture/folder")).toString(), remembered);
 }
@@ -394,7 +399,8 @@ void TestPictureExport::fullDeviceKeepsTheOldPicture() {
     }
     QVERIFY(answer_.messageShown);
     QCOMPARE(answer_.messageText,
-             QStringLiteral("The picture could not be exported: ") + head + test_support::FileSizeLimit::reason());
+             QStringLiteral("The picture could not be exported to %1: ").arg(QDir::toNativeSeparators(path)) + head +
+                 test_support::FileSizeLimit::reason());
     QCOMPARE(status_->text(), QStringLiteral("before"));
     QVERIFY(written.open(QIODevice::ReadOnly));
     QCOMPARE(written.readAll(), old);
