@@ -120,6 +120,6 @@ void MainWindow::createSearchAction() {
     searchAction->setIconText(QStringLiteral("F.S."));
     searchAction->setShortcut(QKeySequence(Qt::Key_F5));
     searchAction->setToolTip(tr("Calculate the factor of safety (F5)"));
-    searchAction->setStatusTip(tr("Run the analysis. What it does is set by Method in Critical Surface Search: a grid, "
-                                  "entry-exit or block search, or the single circle in the Trial Circle fields."));
+    searchAction->setStatusTip(tr("Run the analysis. What it does is set by Method on the Slip surface page: a grid, "
+                                  "entry-exit or block search, or the single circle of the Trial circle box."));
 }

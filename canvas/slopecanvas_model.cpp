@@ -738,9 +738,10 @@ bool SlopeCanvas::backgroundShown() const {
 
 QString SlopeCanvas::emptyHintText(bool drawingShown) {
     if (drawingShown)
-        return tr("Empty project: press \"Draw Region\" and click the corners of the section on the drawing; "
-                  "points are created as you draw.");
-    return tr("Empty project.\n\nPress \"Draw Region\" on the toolbar and click the corners of your cross section "
+        return tr(
+            "Empty project: choose Draw > Region (or press R) and click the corners of the section on the drawing; "
+            "points are created as you draw.");
+    return tr("Empty project.\n\nChoose Draw > Region (or press R) and click the corners of your cross section "
               "here.\nPoints are created automatically as you draw; nothing needs to be typed first.");
 }
 

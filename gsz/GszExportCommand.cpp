@@ -159,7 +159,7 @@ bool GszExportCommand::exportGszFile(const QString &path, GszExportResult *resul
     // A failed write leaves the old file as it was.
     const FileWriteOutcome written = writeFileReplacing(path, QByteArray::fromStdString(archive));
     if (!written.written)
-        return fail(tr("The file could not be written: %1").arg(written.reason));
+        return fail(tr("The file %1 could not be written: %2").arg(QDir::toNativeSeparators(path), written.reason));
     if (result)
         *result = std::move(exported);
     return true;

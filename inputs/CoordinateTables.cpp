@@ -150,6 +150,8 @@ QDialog *CoordinateTables::buildPasteDialog(const XYTable &entry, const ParsedRo
             const auto &[number, text] = parsed.unreadableLines[i];
             summary +=
                 QStringLiteral("\n  line %1: ").arg(number) + QLatin1Char('"') + text.left(60) + QLatin1Char('"');
+            if (i < parsed.unreadableReasons.size())
+                summary += QStringLiteral(" (") + parsed.unreadableReasons[i] + QLatin1Char(')');
         }
         if (parsed.unreadableLines.size() > 8)
             summary += QStringLiteral("\n  ...");

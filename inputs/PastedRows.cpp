@@ -4,6 +4,7 @@
 #include "widgets/TypedNumber.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QStringList>
 
 #include <cmath>
@@ -81,6 +82,15 @@ private:
     qsizetype at_ = 0;
 };
 
+// Why a field is no coordinate: a number beyond the limit, or no number at all.
+QString unreadableFieldReason(const QString &field) {
+    const QString shown = field.size() > 20 ? field.left(20) + QStringLiteral("...") : field;
+    if (finiteNumber(field))
+        return QCoreApplication::translate("tarvelo::PastedRows", "\"%1\" is beyond %2 m either way")
+            .arg(shown, QLocale(QLocale::English).toString(kCoordinateLimit, 'f', 0));
+    return QCoreApplication::translate("tarvelo::PastedRows", "\"%1\" is not a number").arg(shown);
+}
+
 } // namespace
 
 ParsedRows parseRows(const QString &text, int columns) {
@@ -108,17 +118,24 @@ ParsedRows parseRows(const QString &text, int columns) {
             continue;
         FieldReader fields(trimmed);
         std::vector<double> row;
-        bool readable = true;
-        for (int c = 0; readable && c < columns; ++c) {
-            const std::optional<double> value =
-                fields.atEnd() ? std::nullopt : coordinateNumber(fields.next().toString());
-            if (!value)
-                readable = false;
-            else
+        QString reason;
+        for (int c = 0; reason.isEmpty() && c < columns; ++c) {
+            if (fields.atEnd()) {
+                reason =
+                    QCoreApplication::translate("tarvelo::PastedRows", "%n number(s) where %1 are needed", nullptr, c)
+                        .arg(columns);
+                break;
+            }
+            const QString field = fields.next().toString();
+            const std::optional<double> value = coordinateNumber(field);
+            if (value)
                 row.push_back(*value);
+            else
+                reason = unreadableFieldReason(field);
         }
-        if (!readable) {
+        if (!reason.isEmpty()) {
             parsed.unreadableLines.emplace_back(lineNumber, line.toString());
+            parsed.unreadableReasons.push_back(reason);
             continue;
         }
         bool extraNumber = false;

@@ -23,6 +23,7 @@ inline constexpr int kMaxPastedRows = 100000;
 struct ParsedRows {
     std::vector<std::vector<double>> rows;                // each exactly `columns` numbers, in text order
     std::vector<std::pair<int, QString>> unreadableLines; // (line number from 1, the line as it stood)
+    std::vector<QString> unreadableReasons;               // why each of unreadableLines was not read
     // The rows (indices into rows) whose line held more numbers than the table takes: "75,5<TAB>2,5"
     // with decimal commas reads as the row 75, 5 followed by 2 and 5, which must not pass unseen.
     std::vector<std::size_t> rowsWithExtraNumbers;

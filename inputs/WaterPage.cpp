@@ -332,7 +332,7 @@ QWidget *WaterPage::buildTensionCrackGroup() {
            "point is replaced by a vertical face up to the ground, so each circle has its own crack depth; a circle "
            "that never reaches the line does not crack. The water in the crack (0 dry, 1 full) adds a horizontal "
            "hydrostatic push on that face, as that fraction of the crack's depth on each circle. The crack applies "
-           "to Calculate and to every trial circle of a search."),
+           "to a specified circle and to every trial circle of a search."),
         group);
     lineHelp->setObjectName(QStringLiteral("hint"));
     lineHelp->setWordWrap(true);
@@ -362,7 +362,8 @@ QWidget *WaterPage::buildTensionCrackGroup() {
         tr("Slices at the crest end whose base is steeper than this angle are taken out of the analysis, only in an "
            "unbroken run from the crest end. The guide value is 45 + phi'/2 of the soil the surface enters (the "
            "button fills it in). Never fewer than 3 slices remain. During a search a trial circle that would lose "
-           "more than 30 % of its slices is rejected, while Calculate analyses what is left. Switching the rule on "
+           "more than 30 % of its slices is rejected, while a specified circle is analysed with what is left. "
+           "Switching the rule on "
            "can raise the reported critical F.S. (a 5 m vertical cut reads 0.52 with the rule off and 0.59 with it "
            "on), so run the section with the rule off as well."),
         group);
@@ -777,7 +778,7 @@ void WaterPage::onTensionCrackSettingsChanged(QObject *source) {
     crack.enabled = tensionCrackEnabledCheckBox_->isChecked();
     crack.angleEnabled = crackAngleCheckBox_->isChecked();
     services_.invalidateCachedResults(
-        tr("Tension crack settings changed: click Calculate or Search Critical Surface to recompute."));
+        tr("Tension crack settings changed: press F5 (F.S. on the tool bar) to run the case again."));
     // Which way was switched off matters more than the note, so it has the last word.
     if (!exclusive.isEmpty())
         services_.reportStatus(StatusKind::Info, exclusive);

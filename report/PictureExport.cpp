@@ -33,6 +33,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tarvelo {
 
 namespace {
@@ -125,6 +127,12 @@ QDialog *PictureExport::buildExportPictureDialog() {
     dpi->setSuffix(tr(" dpi"));
     form->addRow(tr("Resolution:"), dpi);
 
+    // What the user will get, before OK: the resolution a picture of this width can have.
+    auto *sizeNote = new QLabel(dialog);
+    sizeNote->setObjectName(QStringLiteral("exportPictureSizeNote"));
+    sizeNote->setWordWrap(true);
+    form->addRow(QString(), sizeNote);
+
     auto *note = new QLabel(
         tr("Text keeps its size in points: a wider picture shows the section larger and the labels the same."), dialog);
     note->setWordWrap(true);
@@ -146,12 +154,28 @@ QDialog *PictureExport::buildExportPictureDialog() {
     width->setValue(numberSetting(settings, kWidthKey, 16.0, width->minimum(), width->maximum()));
     dpi->setValue(wholeNumberSetting(settings, kDpiKey, 300, dpi->minimum(), dpi->maximum()));
 
-    const auto applyRules = [kind, asCopy, width, dpi] {
+    const auto applyRules = [kind, asCopy, width, dpi, sizeNote] {
         width->setEnabled(!asCopy->isChecked());
-        dpi->setEnabled(kind->currentData().toInt() != int(Svg));
+        const bool raster = kind->currentData().toInt() != int(Svg);
+        dpi->setEnabled(raster);
+        const int largest = largestPictureDpi(asCopy->isChecked() ? 0.0 : width->value());
+        const QString limit = QString::number(kMaxPicturePixels / 2 / 1000000);
+        if (!raster)
+            sizeNote->setText(tr("A vector drawing: it has no resolution."));
+        else if (dpi->value() > largest)
+            sizeNote->setText(tr("A picture of this size can have at most %1 dpi (some %2 million pixels): it "
+                                 "will be exported at %1 dpi, not %3 dpi.")
+                                  .arg(largest)
+                                  .arg(limit)
+                                  .arg(dpi->value()));
+        else
+            sizeNote->setText(
+                tr("A picture of this size can have up to %1 dpi (some %2 million pixels).").arg(largest).arg(limit));
     };
     QObject::connect(asCopy, &QCheckBox::toggled, dialog, applyRules);
     QObject::connect(kind, &QComboBox::currentIndexChanged, dialog, applyRules);
+    QObject::connect(width, &QDoubleSpinBox::valueChanged, dialog, applyRules);
+    QObject::connect(dpi, &QSpinBox::valueChanged, dialog, applyRules);
     applyRules();
     return dialog;
 }
@@ -196,12 +220,22 @@ bool PictureExport::exportPictureWith(SectionPicture &pictures, const QString &p
         return true;
     }
 
+    // Beyond the pixel limit the picture is drawn at the most it can have, and the size text says so
+    // (the dialog said it before OK).
+    const double asked = dpi;
+    dpi = std::min({dpi, double(largestPictureDpi(widthCm)), double(pictures.largestDpi(box))});
     const QImage picture = pictures.sectionPicture(nullptr, dpi, box, true);
+    if (picture.isNull()) {
+        if (error)
+            *error = tr("there was not enough memory to draw it at %1 dpi; a lower resolution may do")
+                         .arg(QString::number(dpi, 'f', 0));
+        return false;
+    }
     if (kind == Png) {
         QByteArray png;
         if (!encodePng(picture, &png)) {
             if (error)
-                *error = tr("the file could not be written");
+                *error = tr("it could not be encoded as PNG");
             return false;
         }
         if (!writeFile(path, png, &failure)) {
@@ -221,6 +255,9 @@ bool PictureExport::exportPictureWith(SectionPicture &pictures, const QString &p
                              QString::number(dpi, 'f', 0));
         if (widthCm > 0.0 && widthOfPicture > widthLimit)
             *sizeText += narrowNote;
+        if (dpi < asked)
+            *sizeText += tr("; lowered from %1 dpi, more than a picture of this size can have")
+                             .arg(QString::number(asked, 'f', 0));
     }
     return true;
 }
@@ -284,7 +321,8 @@ void PictureExport::onExportPicture() {
         return;
     }
     // The reason may quote a path: shown as plain text.
-    QMessageBox box(QMessageBox::Warning, tr("Export picture"), tr("The picture could not be exported: %1").arg(error),
+    QMessageBox box(QMessageBox::Warning, tr("Export picture"),
+                    tr("The picture could not be exported to %1: %2").arg(QDir::toNativeSeparators(path), error),
                     QMessageBox::Ok, dialogParent_);
     box.setObjectName(QStringLiteral("exportPictureFailedBox"));
     box.setTextFormat(Qt::PlainText);

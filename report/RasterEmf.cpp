@@ -6,9 +6,11 @@
 #include <QImage>
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace tarvelo {
 
@@ -38,6 +40,11 @@ constexpr std::uint32_t kStretchFixedSize = 80;
 constexpr std::uint32_t kBitmapInfoSize = 40;
 constexpr std::uint32_t kSetStretchModeSize = 12;
 constexpr std::uint32_t kEofSize = 20;
+
+// The bits of one record: a picture wider or taller is split into bands of whole rows, one record
+// each, so that no record is one huge block a reader must take whole (readers refuse records of
+// tens of megabytes).
+constexpr std::int64_t kBandBytes = std::int64_t(4) << 20;
 
 const char16_t kDescription[] = u"Tarvelo2026\0section\0"; // the literal adds the last NUL
 constexpr std::uint32_t kDescriptionChars = sizeof(kDescription) / sizeof(char16_t);
@@ -83,11 +90,18 @@ bool fitsInt32(std::int64_t value) {
     return value >= 0 && value <= std::numeric_limits<std::int32_t>::max();
 }
 
+struct Band {
+    std::int32_t firstRow = 0, rows = 0;      // pixels of the picture
+    std::int32_t destTop = 0, destHeight = 0; // reference-device pixels
+    std::uint32_t bitsBytes = 0, recordSize = 0;
+};
+
 struct Geometry {
     std::int32_t width = 0, height = 0;           // pixels
     std::int32_t frameRight = 0, frameBottom = 0; // hundredths of a millimetre
     std::int32_t destWidth = 0, destHeight = 0;   // reference-device pixels
-    std::uint32_t bitsBytes = 0, stretchSize = 0, totalBytes = 0;
+    std::vector<Band> bands;
+    std::uint32_t totalBytes = 0;
 };
 
 // Every size of the file, in 64 bits first: nothing when a field of the format cannot hold it.
@@ -99,10 +113,25 @@ std::optional<Geometry> geometryOf(const QImage &picture) {
     const std::int64_t frameBottom = roundedDivision(height * 100000, picture.dotsPerMeterY());
     const std::int64_t destWidth = mulDiv(frameRight, kDevicePixelsX, kDeviceMillimetresX * 100);
     const std::int64_t destHeight = mulDiv(frameBottom, kDevicePixelsY, kDeviceMillimetresY * 100);
-    const std::int64_t bitsBytes = width * height * 4;
     const std::int64_t headerSize = (kHeaderFixedSize + kDescriptionChars * 2 + 3) / 4 * 4;
-    const std::int64_t stretchSize = kStretchFixedSize + kBitmapInfoSize + bitsBytes;
-    const std::int64_t total = headerSize + kSetStretchModeSize + stretchSize + kEofSize;
+    const std::int64_t rowBytes = width * 4;
+    const std::int64_t rowsPerBand = std::max<std::int64_t>(1, kBandBytes / std::max<std::int64_t>(1, rowBytes));
+    std::int64_t total = headerSize + kSetStretchModeSize + kEofSize;
+    for (std::int64_t first = 0; first < height; first += rowsPerBand) {
+        const std::int64_t last = std::min(height, first + rowsPerBand);
+        // Band edges on the device are the rows' edges scaled: neighbours meet with no gap.
+        const std::int64_t top = mulDiv(first, destHeight, height);
+        const std::int64_t bottom = mulDiv(last, destHeight, height);
+        Band band;
+        band.firstRow = std::int32_t(first);
+        band.rows = std::int32_t(last - first);
+        band.destTop = std::int32_t(top);
+        band.destHeight = std::int32_t(bottom - top);
+        band.bitsBytes = std::uint32_t(rowBytes * (last - first));
+        band.recordSize = kStretchFixedSize + kBitmapInfoSize + band.bitsBytes;
+        total += band.recordSize;
+        g.bands.push_back(band);
+    }
     for (std::int64_t value : {frameRight, frameBottom, destWidth, destHeight, total}) {
         if (!fitsInt32(value))
             return std::nullopt;
@@ -113,8 +142,6 @@ std::optional<Geometry> geometryOf(const QImage &picture) {
     g.frameBottom = std::int32_t(frameBottom);
     g.destWidth = std::int32_t(destWidth);
     g.destHeight = std::int32_t(destHeight);
-    g.bitsBytes = std::uint32_t(bitsBytes);
-    g.stretchSize = std::uint32_t(stretchSize);
     g.totalBytes = std::uint32_t(total);
     return g;
 }
@@ -135,9 +162,9 @@ QByteArray metafileBytes(const QImage &rgb, const Geometry &g) {
     out.u32(kEmfSignature);
     out.u32(kEmfVersion);
     out.u32(g.totalBytes);
-    out.u32(4); // records
-    out.u16(1); // handles: the reserved first entry only
-    out.u16(0); // reserved
+    out.u32(std::uint32_t(3 + g.bands.size())); // records
+    out.u16(1);                                 // handles: the reserved first entry only
+    out.u16(0);                                 // reserved
     out.u32(kDescriptionChars);
     out.u32(kHeaderFixedSize);
     out.u32(0); // palette entries
@@ -158,44 +185,47 @@ QByteArray metafileBytes(const QImage &rgb, const Geometry &g) {
     out.u32(kSetStretchModeSize);
     out.u32(kHalftone);
 
-    // EMR_STRETCHDIBITS: the whole bitmap onto the destination rectangle at the origin.
-    out.u32(kEmrStretchDiBits);
-    out.u32(g.stretchSize);
-    out.rect(0, 0, boundsRight, boundsBottom);
-    out.i32(0); // destination x, y
-    out.i32(0);
-    out.i32(0); // source x, y, width, height
-    out.i32(0);
-    out.i32(g.width);
-    out.i32(g.height);
-    out.u32(kStretchFixedSize); // the bitmap header follows the record's fields
-    out.u32(kBitmapInfoSize);
-    out.u32(kStretchFixedSize + kBitmapInfoSize); // the bits follow the bitmap header
-    out.u32(g.bitsBytes);
-    out.u32(kDibRgbColors);
-    out.u32(kSrcCopy);
-    out.i32(g.destWidth);
-    out.i32(g.destHeight);
-    // BITMAPINFOHEADER: a negative height stores the rows top-down.
-    out.u32(kBitmapInfoSize);
-    out.i32(g.width);
-    out.i32(-g.height);
-    out.u16(1);  // planes
-    out.u16(32); // bits per pixel
-    out.u32(kBiRgb);
-    out.u32(0); // image size: may be 0 for BI_RGB
-    out.i32(rgb.dotsPerMeterX());
-    out.i32(rgb.dotsPerMeterY());
-    out.u32(0); // colours used
-    out.u32(0); // colours important
-    // Blue, green, red and a reserved zero byte per pixel.
+    // EMR_STRETCHDIBITS, one a band: its rows onto their share of the destination rectangle.
     QByteArray &data = out.data();
-    for (int y = 0; y < g.height; ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
-        for (int x = 0; x < g.width; ++x) {
-            const QRgb pixel = line[x];
-            const char bgr0[4] = {char(qBlue(pixel)), char(qGreen(pixel)), char(qRed(pixel)), '\0'};
-            data.append(bgr0, 4);
+    for (const Band &band : g.bands) {
+        const std::int32_t bandBottom = band.destTop + std::max(band.destHeight, 1) - 1;
+        out.u32(kEmrStretchDiBits);
+        out.u32(band.recordSize);
+        out.rect(0, band.destTop, boundsRight, bandBottom);
+        out.i32(0); // destination x, y
+        out.i32(band.destTop);
+        out.i32(0); // source x, y, width, height
+        out.i32(0);
+        out.i32(g.width);
+        out.i32(band.rows);
+        out.u32(kStretchFixedSize); // the bitmap header follows the record's fields
+        out.u32(kBitmapInfoSize);
+        out.u32(kStretchFixedSize + kBitmapInfoSize); // the bits follow the bitmap header
+        out.u32(band.bitsBytes);
+        out.u32(kDibRgbColors);
+        out.u32(kSrcCopy);
+        out.i32(g.destWidth);
+        out.i32(band.destHeight);
+        // BITMAPINFOHEADER: a negative height stores the rows top-down.
+        out.u32(kBitmapInfoSize);
+        out.i32(g.width);
+        out.i32(-band.rows);
+        out.u16(1);  // planes
+        out.u16(32); // bits per pixel
+        out.u32(kBiRgb);
+        out.u32(0); // image size: may be 0 for BI_RGB
+        out.i32(rgb.dotsPerMeterX());
+        out.i32(rgb.dotsPerMeterY());
+        out.u32(0); // colours used
+        out.u32(0); // colours important
+        // Blue, green, red and a reserved zero byte per pixel.
+        for (int y = band.firstRow; y < band.firstRow + band.rows; ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+            for (int x = 0; x < g.width; ++x) {
+                const QRgb pixel = line[x];
+                const char bgr0[4] = {char(qBlue(pixel)), char(qGreen(pixel)), char(qRed(pixel)), '\0'};
+                data.append(bgr0, 4);
+            }
         }
     }
 

@@ -1,7 +1,8 @@
 #pragma once
-// The section's raster picture as an enhanced metafile (EMF): one stretched device-independent
-// bitmap with the picture's physical size in the frame, so that office programs place it at its
-// size in centimetres. Written by our own code, the same on every platform.
+// The section's raster picture as an enhanced metafile (EMF): stretched device-independent bitmaps
+// (one a band of rows of at most 4 MiB, so that readers take each record) with the picture's
+// physical size in the frame, so that office programs place it at its size in centimetres. Written
+// by our own code, the same on every platform.
 class QImage;
 class QString;
 

@@ -250,27 +250,27 @@ bool ReportExport::exportReportToPdf(const QString &path) {
     writer.setResolution(150);
     QPainter painter;
     if (!painter.begin(&writer)) {
-        showFailure(tr("the PDF document could not be started."));
+        showFailure(path, tr("the PDF document could not be started."));
         return false;
     }
     try {
         writeReports(writer, painter);
     } catch (const std::exception &error) {
         painter.end();
-        showFailure(QString::fromUtf8(error.what()));
+        showFailure(path, QString::fromUtf8(error.what()));
         return false;
     } catch (...) {
         painter.end();
-        showFailure(tr("an unexpected error."));
+        showFailure(path, tr("an unexpected error."));
         return false;
     }
     if (!painter.end()) {
-        showFailure(tr("the PDF document could not be finished."));
+        showFailure(path, tr("the PDF document could not be finished."));
         return false;
     }
     const FileWriteOutcome outcome = writeFileReplacing(path, pdf);
     if (!outcome.written) {
-        showFailure(outcome.reason);
+        showFailure(path, outcome.reason);
         return false;
     }
     if (statusLine_) {
@@ -280,9 +280,10 @@ bool ReportExport::exportReportToPdf(const QString &path) {
     return true;
 }
 
-void ReportExport::showFailure(const QString &reason) {
-    // The reason may quote a path: shown as plain text.
-    QMessageBox box(QMessageBox::Warning, tr("Export Report"), tr("The report could not be written: %1").arg(reason),
+void ReportExport::showFailure(const QString &path, const QString &reason) {
+    // The file and the reason may quote anything: shown as plain text.
+    QMessageBox box(QMessageBox::Warning, tr("Export Report"),
+                    tr("The report could not be written to %1: %2").arg(QDir::toNativeSeparators(path), reason),
                     QMessageBox::Ok, dialogParent_);
     box.setObjectName(QStringLiteral("exportReportFailedBox"));
     box.setTextFormat(Qt::PlainText);

@@ -88,7 +88,7 @@ public Q_SLOTS:
 
 private:
     void writeReports(QPagedPaintDevice &writer, QPainter &painter);
-    void showFailure(const QString &reason);
+    void showFailure(const QString &path, const QString &reason);
 
     ProjectDocument &document_;
     SlopeCanvas *canvas_;

@@ -133,6 +133,22 @@ QRect drawnArea(const QImage &image, int margin) {
     return grown;
 }
 
+int largestPictureDpi(double widthCm) {
+    const QSizeF report = reportPictureBoxInches();
+    const double wanted = widthCm / 2.54;
+    const QSizeF box = widthCm > 0.0 ? QSizeF(wanted, report.height() * wanted / report.width()) : report;
+    const double dpi = std::sqrt(double(kMaxPicturePixels / 2) / (box.width() * box.height()));
+    return std::max(1, int(std::floor(dpi)));
+}
+
+int SectionPicture::largestDpi(QSizeF box) {
+    const CanvasOnPaper paper(canvas_, box, true);
+    // One dot less than the exact figure: the drawn size is rounded to whole pixels.
+    const double pixels = double(canvas_->width()) * double(canvas_->height());
+    const double dpi = paper.screenDpi * std::sqrt(double(kMaxPicturePixels) / std::max(1.0, pixels)) - 1.0;
+    return std::max(1, int(std::floor(dpi)));
+}
+
 QImage SectionPicture::sectionPicture(QImage *full, double dpi, QSizeF box, bool pictureLabels) {
     if (!(dpi > 0.0))
         dpi = 300.0;

@@ -27,6 +27,11 @@ QRect drawnArea(const QImage &image, int margin);
 // allocation that large does not fail cleanly where memory is overcommitted.
 inline constexpr qint64 kMaxPicturePixels = qint64(1) << 28;
 
+// The most dots per inch (at least 1) a picture widthCm wide is offered at (0 or less: the report's
+// size): its box then holds at most half the pixel limit, the canvas it is drawn on being somewhat
+// larger than its box.
+int largestPictureDpi(double widthCm);
+
 class SectionPicture {
 public:
     explicit SectionPicture(SlopeCanvas *canvas) : canvas_(canvas) {}
@@ -35,6 +40,9 @@ public:
     // inches; a negative or NaN side: the report box), with its dots per metre set. full, when
     // given, receives the uncropped rendering. A null image when the picture would be too large.
     QImage sectionPicture(QImage *full, double dpi, QSizeF box, bool pictureLabels);
+    // The most dots per inch (rounded down) at which the picture fitted to box is drawn within the
+    // pixel limit.
+    int largestDpi(QSizeF box);
     // The SVG document of the same picture at screen scale, its size in millimetres in its head.
     QByteArray sectionSvg(QSizeF box, bool pictureLabels);
     // The box whose picture comes out widthCm wide, as nearly as the canvas allows.

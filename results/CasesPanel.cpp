@@ -437,7 +437,7 @@ void CasesPanel::onCaseCheckStateChanged(QListWidgetItem *item) {
     document_->setCaseTicked(index, ticked);
     const auto count = std::count_if(document_->cases().begin(), document_->cases().end(),
                                      [](const AnalysisCase &entry) { return entry.checked; });
-    reportStatus(kInfo, tr("%1 case(s) ticked: Search Critical Surface will run all of them.").arg(count));
+    reportStatus(kInfo, tr("%1 case(s) ticked: F5 (F.S. on the tool bar) will run all of them.").arg(count));
     refreshCaseOverlays();
     placeCasesFoldedLabel();
 }
@@ -538,9 +538,10 @@ void CasesPanel::showCaseResults(int index, bool announce) {
     // The switch messages are plain English, like the rows they speak of.
     QString text;
     if (shown == 0)
-        text = QStringLiteral("Switched to \"%1\": no results for this case yet; run Search Critical Surface or "
-                              "Calculate.")
-                   .arg(entry.name);
+        text =
+            QStringLiteral("Switched to \"%1\": no results for this case yet; press F5 (F.S. on the tool bar) to run "
+                           "it.")
+                .arg(entry.name);
     else if (entry.criticalFs)
         text = QStringLiteral("Switched to \"%1\"; its last results: F.S. = %2, %3.")
                    .arg(entry.name, fsText(*entry.criticalFs), entry.criticalFsMethod);

@@ -428,11 +428,10 @@ QDialog *openCompareCasesDialog(QWidget *parent, const std::vector<AnalysisCase>
     }
     table->resizeColumnsToContents();
     dataLayout->addWidget(table, 1);
-    auto *hint =
-        new QLabel(tr("Critical FS per case, from the most recent Search Critical Surface. \"No convergence\": "
-                      "that method did not converge for that case; see the Notes column in the main results "
-                      "table for why."),
-                   dataPage);
+    auto *hint = new QLabel(tr("Critical FS per case, from the most recent run (F5). \"No convergence\": "
+                               "that method did not converge for that case; see the Notes column in the main results "
+                               "table for why."),
+                            dataPage);
     hint->setObjectName(QStringLiteral("hint"));
     hint->setWordWrap(true);
     dataLayout->addWidget(hint);
@@ -483,7 +482,7 @@ void CasesPanel::onCompareCases() {
     const std::vector<ResultRow> rows = compareRowsOf(resultsTable_ ? resultsTable_->table() : nullptr, cases);
     if (rows.empty()) {
         QMessageBox box(QMessageBox::Information, tr("Compare Cases"),
-                        tr("No results yet. Tick the cases you want to compare, then run Search Critical Surface."),
+                        tr("No results yet. Tick the cases you want to compare, then press F5 (F.S. on the tool bar)."),
                         QMessageBox::Ok, parent);
         box.setObjectName(QStringLiteral("compareCasesNoResultsBox"));
         box.exec();

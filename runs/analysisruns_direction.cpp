@@ -576,8 +576,7 @@ void AnalysisRuns::onAnalysisDirectionChanged() {
     services_.updateCanvasFromInputs();
     if (statusLine_) {
         statusLine_->setStyleSheet(QStringLiteral("color: #666;"));
-        statusLine_->setText(
-            tr("Analysis direction changed: click Calculate or Search Critical Surface again to refresh results."));
+        statusLine_->setText(tr("Analysis direction changed: press F5 (F.S. on the tool bar) to refresh the results."));
     }
     document_.pushSnapshotIfChanged(QStringLiteral("Change Analysis Direction"));
 }

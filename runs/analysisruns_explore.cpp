@@ -96,7 +96,7 @@ void AnalysisRuns::backToCriticalCircle() {
     }
     setStatus(QStringLiteral("color: #069;"),
               tr("Trial circle restored to the searched critical surface. The results table still shows the moved "
-                 "circle until you press Calculate or Search again."));
+                 "circle until you press F5 (F.S. on the tool bar) again."));
 }
 
 void AnalysisRuns::onCircleExploreDragged(double xc, double yc, double R) {

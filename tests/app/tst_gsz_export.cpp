@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -34,6 +35,9 @@
 #include <QTextDocumentFragment>
 #include <QTimer>
 #include <QUndoStack>
+
+#include <cerrno>
+#include <cstring>
 
 #include <nlohmann/json.hpp>
 
@@ -379,8 +383,9 @@ void TestGszExportWindow::failedWriteTouchesNothing() {
     result.writtenCases = {"kept"};
     QString error;
     QVERIFY(!window_->parts().gszExport->exportGszFile(dir.filePath("missing/x.gsz"), &result, &error));
-    QVERIFY2(error.startsWith("The file could not be written: "), qPrintable(error));
-    QVERIFY(error.size() > QStringLiteral("The file could not be written: ").size());
+    QCOMPARE(error, QStringLiteral("The file %1 could not be written: %2")
+                        .arg(QDir::toNativeSeparators(dir.filePath("missing/x.gsz")),
+                             QString::fromLocal8Bit(std::strerror(ENOENT))));
     QVERIFY(!QFileInfo::exists(dir.filePath("missing")));
     QCOMPARE(result.writtenCases, std::vector<std::string>{"kept"});
     QCOMPARE(window_->document()->openCaseIndex(), 1);
@@ -413,7 +418,8 @@ void TestGszExportWindow::failedWriteTouchesNothing() {
         const test_support::FileSizeLimit limit(rlim_t(old.size() - 100));
         QVERIFY(!window_->parts().gszExport->exportGszFile(target, nullptr, &error));
     }
-    QCOMPARE(error, QStringLiteral("The file could not be written: ") + test_support::FileSizeLimit::reason());
+    QCOMPARE(error, QStringLiteral("The file %1 could not be written: ").arg(QDir::toNativeSeparators(target)) +
+                        test_support::FileSizeLimit::reason());
     QCOMPARE(readAll(target), old);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 #endif

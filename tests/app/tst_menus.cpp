@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -163,6 +164,7 @@ private Q_SLOTS:
     void showPageEntryFoldsOnTheSecondChoice();
     void keysReachTheirCommands();
     void runButtonCentresNameAndKey();
+    void textsNameControlsThatExist();
     void deleteObjectModeClearsSelect();
     void splitButtonOffersTheVariantUsedLast();
     void barIconSources();
@@ -322,6 +324,78 @@ void TestMenus::keysReachTheirCommands() {
     QVERIFY(window_->parts().help->helpWindow());
     QVERIFY(window_->parts().help->helpWindow()->isVisible());
     QCOMPARE(window_->parts().help->helpWindow()->currentTopicId(), window_->parts().help->topics().front().id);
+}
+
+// Every help text, tool tip and status tip the window holds names only
+// menus, pages and buttons that exist under that name: "Edit > Paste coordinates" is an entry of
+// the Edit menu, "the Slip surface page" a step of the rail, "F.S. on the tool bar" the run button.
+void TestMenus::textsNameControlsThatExist() {
+    QStringList texts;
+    for (const QWidget *widget : window_->findChildren<QWidget *>()) {
+        texts << widget->toolTip() << widget->statusTip();
+        if (const auto *label = qobject_cast<const QLabel *>(widget))
+            texts << label->text();
+    }
+    for (const QAction *action : window_->findChildren<QAction *>())
+        texts << action->toolTip() << action->statusTip();
+    texts.removeAll(QString());
+
+    const auto plain = [](QString text) { return text.remove(QLatin1Char('&')); };
+    QHash<QString, QStringList> entries; // menu title: the texts of its entries, submenus included
+    for (QAction *top : window_->menuBar()->actions()) {
+        if (!top->menu())
+            continue;
+        QList<QMenu *> menus = {top->menu()};
+        while (!menus.isEmpty()) {
+            for (QAction *entry : menus.takeFirst()->actions()) {
+                entries[plain(top->text())] << plain(entry->text());
+                if (entry->menu())
+                    menus << entry->menu();
+            }
+        }
+    }
+    QStringList steps;
+    const auto *rail = window_->findChild<QListWidget *>(QStringLiteral("stepRail"));
+    QVERIFY(rail);
+    for (int i = 0; i < rail->count(); ++i)
+        steps << rail->item(i)->data(Qt::UserRole).toString().simplified();
+    // Pages opened from a menu entry ("Show page") rather than the rail.
+    for (const QStringList &inMenu : std::as_const(entries))
+        for (const QString &entry : inMenu)
+            if (entry.endsWith(QLatin1String(" page")))
+                steps << entry.chopped(5);
+
+    const QRegularExpression menuPath(QStringLiteral("\\b([A-Z][a-z]+) > "));
+    const QRegularExpression page(QStringLiteral("the ([A-Z][a-z]+(?: [a-z]+)?) page"));
+    int named = 0;
+    for (const QString &text : std::as_const(texts)) {
+        for (auto it = menuPath.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            const QString rest = text.mid(match.capturedEnd());
+            const QStringList &inMenu = entries.value(match.captured(1));
+            const bool found = std::any_of(inMenu.begin(), inMenu.end(), [&rest](const QString &entry) {
+                return !entry.isEmpty() &&
+                       rest.startsWith(entry.section(QLatin1Char('\t'), 0, 0).remove(QStringLiteral("...")));
+            });
+            QVERIFY2(
+                found,
+                qPrintable(
+                    QStringLiteral("no such menu entry: %1 in \"%2\"").arg(match.captured(0) + rest.left(30), text)));
+            ++named;
+        }
+        for (auto it = page.globalMatch(text); it.hasNext();) {
+            const QString name = it.next().captured(1);
+            QVERIFY2(steps.contains(name), qPrintable(QStringLiteral("no page %1 in \"%2\"").arg(name, text)));
+            ++named;
+        }
+        if (text.contains(QLatin1String("F.S. on the tool"))) {
+            const auto *run = window_->findChild<QToolButton *>(QStringLiteral("runToolButton"));
+            QVERIFY(run && run->defaultAction()->iconText() == QStringLiteral("F.S."));
+            QCOMPARE(run->defaultAction()->shortcut(), QKeySequence(Qt::Key_F5));
+            ++named;
+        }
+    }
+    QVERIFY(named >= 3); // the scan found the names it is for
 }
 
 void TestMenus::runButtonCentresNameAndKey() {

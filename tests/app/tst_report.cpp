@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QProcess>
@@ -28,6 +29,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUndoStack>
+
+#include <cerrno>
+#include <cstring>
 
 #include <functional>
 #include <set>
@@ -264,7 +268,8 @@ void TestReportWindow::failurePartWayLeavesTheWindowAsItWas() {
     const QString path = dir_.filePath(QStringLiteral("failed.pdf"));
     QVERIFY(!window_->parts().reportExport->exportReportToPdf(path));
     QCOMPARE(drawn, 3);
-    QCOMPARE(warning, QStringLiteral("The report could not be written: injected failure in Case 3"));
+    QCOMPARE(warning, QStringLiteral("The report could not be written to %1: injected failure in Case 3")
+                          .arg(QDir::toNativeSeparators(path)));
     QVERIFY(!QFile::exists(path));
     QApplication::processEvents();
 
@@ -438,8 +443,20 @@ void TestReportWindow::unwritableFileIsNoSuccess() {
     });
     const QString path = dir_.filePath(QStringLiteral("missing/folder/report.pdf"));
     QVERIFY(!window_->parts().reportExport->exportReportToPdf(path));
-    QVERIFY2(warning.startsWith(QStringLiteral("The report could not be written: ")), qPrintable(warning));
+    QCOMPARE(warning, QStringLiteral("The report could not be written to %1: %2")
+                          .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(ENOENT))));
     QCOMPARE(window_->statusLine()->text(), QStringLiteral("before"));
+    // A path that names a folder: the folder and why.
+    const QString folder = dir_.filePath(QStringLiteral("a folder.pdf"));
+    QVERIFY(QDir().mkpath(folder));
+    whenModal([&warning](QWidget *box) {
+        warning = static_cast<QMessageBox *>(box)->text();
+        static_cast<QMessageBox *>(box)->accept();
+    });
+    QVERIFY(!window_->parts().reportExport->exportReportToPdf(folder));
+    QCOMPARE(
+        warning,
+        QStringLiteral("The report could not be written to %1: it is a folder").arg(QDir::toNativeSeparators(folder)));
     QVERIFY(!QFile::exists(path));
     QCOMPARE(window_->document()->openCaseIndex(), 1);
 
@@ -486,7 +503,8 @@ void TestReportWindow::fullDeviceKeepsTheOldReport() {
         const test_support::FileSizeLimit limit(rlim_t(old.size() - 100));
         QVERIFY(!window_->parts().reportExport->exportReportToPdf(path));
     }
-    QCOMPARE(warning, QStringLiteral("The report could not be written: ") + test_support::FileSizeLimit::reason());
+    QCOMPARE(warning, QStringLiteral("The report could not be written to %1: ").arg(QDir::toNativeSeparators(path)) +
+                          test_support::FileSizeLimit::reason());
     QCOMPARE(window_->statusLine()->text(), QStringLiteral("before"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), old);

@@ -81,8 +81,8 @@ void TestSearchWindow::runActionIsMadeOnce() {
     QCOMPARE(action->shortcut(), QKeySequence(Qt::Key_F5));
     QCOMPARE(action->toolTip(), QStringLiteral("Calculate the factor of safety (F5)"));
     QCOMPARE(action->statusTip(),
-             QStringLiteral("Run the analysis. What it does is set by Method in Critical Surface Search: a grid, "
-                            "entry-exit or block search, or the single circle in the Trial Circle fields."));
+             QStringLiteral("Run the analysis. What it does is set by Method on the Slip surface page: a grid, "
+                            "entry-exit or block search, or the single circle of the Trial circle box."));
     // The menus and the search page both ask for it: one action serves both.
     QCOMPARE(window_->findChildren<QAction *>(QStringLiteral("searchAction")).size(), 1);
 }

@@ -36,6 +36,8 @@ class TestGeometryPage : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void init();
+    void pasteSaysWhyALineWasNotRead_data();
+    void pasteSaysWhyALineWasNotRead();
 
     void widgetsInOrder();
     void nextIds_data();
@@ -424,6 +426,41 @@ void TestGeometryPage::formSameNumberRecordsNothing() {
     f.page.writeRegionCell(0, 3, QStringLiteral("20"));
     QCOMPARE(f.document.state().regions[0].unit_weight, 20.0);
     QCOMPARE(f.undoStack.count(), steps + 1);
+}
+
+void TestGeometryPage::pasteSaysWhyALineWasNotRead_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("beyond the limit") << "5\t20000000"
+                                      << "\"20000000\" is beyond 10,000,000 m either way";
+    QTest::newRow("beyond, below") << "-1e8 5"
+                                   << "\"-1e8\" is beyond 10,000,000 m either way";
+    QTest::newRow("a word") << "5\tten"
+                            << "\"ten\" is not a number";
+    QTest::newRow("not a number") << "nan 1"
+                                  << "\"nan\" is not a number";
+    QTest::newRow("semicolons") << "3;x"
+                                << "\"x\" is not a number";
+    QTest::newRow("too few numbers") << "5"
+                                     << "1 number(s) where 2 are needed";
+}
+
+// Ctrl+V on the points table: each line left out is shown with why.
+void TestGeometryPage::pasteSaysWhyALineWasNotRead() {
+    QFETCH(QString, line);
+    QFETCH(QString, reason);
+    PageFixture f;
+    setPoints(f, {{1, 0, 0}});
+    QApplication::clipboard()->setText(QStringLiteral("7\t8\n") + line + QLatin1Char('\n'));
+    QString summary;
+    QTimer::singleShot(0, this, [&summary] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        summary = dialog->findChild<QLabel *>(QStringLiteral("pasteSummary"))->text();
+        dialog->reject();
+    });
+    QTest::keyClick(f.page.pointsTable(), Qt::Key_V, Qt::ControlModifier);
+    QVERIFY2(summary.contains(QStringLiteral("line 2: \"%1\" (%2)").arg(line, reason)), qPrintable(summary));
 }
 
 void TestGeometryPage::pasteIntoPoints() {

@@ -1108,7 +1108,7 @@ void TestWaterPage::crackSettingsExclusive() {
 void TestWaterPage::crackSettingsDropTheResults() {
     Fixture &f = *f_;
     const QString note =
-        QStringLiteral("Tension crack settings changed: click Calculate or Search Critical Surface to recompute.");
+        QStringLiteral("Tension crack settings changed: press F5 (F.S. on the tool bar) to run the case again.");
     auto *line = f.find<QCheckBox>("tensionCrackEnabledCheckBox");
     line->setChecked(true);
     QCOMPARE(f.services.notes, QStringList{note});

@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
@@ -118,8 +119,10 @@ private Q_SLOTS:
     void failedWriteWarnsAndLeavesTheStatus();
     void fullDeviceKeepsTheOldPicture_data();
     void fullDeviceKeepsTheOldPicture();
-    void pictureTooLargeIsRefusedBeforeItIsDrawn_data();
-    void pictureTooLargeIsRefusedBeforeItIsDrawn();
+    void dialogSaysTheResolutionBeforeOk_data();
+    void dialogSaysTheResolutionBeforeOk();
+    void promisedResolutionIsDrawnWithinTheLimit_data();
+    void promisedResolutionIsDrawnWithinTheLimit();
     void svgReadBackHasTheHeadsSize();
     void emfExportReportsItsSize();
     void copyPutsImageAndSvgOnTheClipboard();
@@ -338,6 +341,7 @@ void TestPictureExport::failedWriteWarnsAndLeavesTheStatus_data() {
             << kind << "missing/picture" << head + QString::fromLocal8Bit(std::strerror(ENOENT));
         QTest::addRow("under a regular file, kind %d", kind)
             << kind << "plain.txt/picture" << head + QString::fromLocal8Bit(std::strerror(ENOTDIR));
+        QTest::addRow("a folder's name, kind %d", kind) << kind << "folder" << head + QStringLiteral("it is a folder");
     }
 }
 
@@ -348,16 +352,20 @@ void TestPictureExport::failedWriteWarnsAndLeavesTheStatus() {
     QFile regular(dir_.filePath(QStringLiteral("plain.txt")));
     QVERIFY(regular.open(QIODevice::WriteOnly));
     regular.close();
+    const QString suffix = kind == 0   ? QStringLiteral(".png")
+                           : kind == 1 ? QStringLiteral(".svg")
+                                       : QStringLiteral(".emf");
+    QVERIFY(QDir(dir_.path()).mkpath(QStringLiteral("folder") + suffix));
     status_->setText(QStringLiteral("before"));
     const QString remembered = QDir(dir_.path()).absolutePath();
     QSettings().setValue(QStringLiteral("exportPicture/folder"), remembered);
     runExport(DialogValues{kind, true, 16.0, 150}, dir_.filePath(where));
     QVERIFY(answer_.messageShown);
-    QVERIFY2(answer_.messageText.startsWith(QStringLiteral("The picture could not be exported: ")),
-             qPrintable(answer_.messageText));
-    QCOMPARE(answer_.messageText, QStringLiteral("The picture could not be exported: ") + reason);
+    // The file and the reason are both named.
+    QCOMPARE(answer_.messageText, QStringLiteral("The picture could not be exported to %1: %2")
+                                      .arg(QDir::toNativeSeparators(dir_.filePath(where) + suffix), reason));
     QCOMPARE(status_->text(), QStringLiteral("before"));
-    QVERIFY(!QFileInfo::exists(dir_.filePath(where) + QStringLiteral(".png")));
+    QVERIFY(!QFileInfo(dir_.filePath(where) + suffix).isFile());
     // The next save dialog opens where the last export went, not in the folder that failed.
     QCOMPARE(QSettings().value(QStringLiteral("exportPicture/folder")).toString(), remembered);
 }
@@ -391,7 +399,8 @@ void TestPictureExport::fullDeviceKeepsTheOldPicture() {
     }
     QVERIFY(answer_.messageShown);
     QCOMPARE(answer_.messageText,
-             QStringLiteral("The picture could not be exported: ") + head + test_support::FileSizeLimit::reason());
+             QStringLiteral("The picture could not be exported to %1: ").arg(QDir::toNativeSeparators(path)) + head +
+                 test_support::FileSizeLimit::reason());
     QCOMPARE(status_->text(), QStringLiteral("before"));
     QVERIFY(written.open(QIODevice::ReadOnly));
     QCOMPARE(written.readAll(), old);
@@ -401,22 +410,83 @@ void TestPictureExport::fullDeviceKeepsTheOldPicture() {
 #endif
 }
 
-void TestPictureExport::pictureTooLargeIsRefusedBeforeItIsDrawn_data() {
+void TestPictureExport::dialogSaysTheResolutionBeforeOk_data() {
     QTest::addColumn<int>("kind");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("PNG") << int(PictureExport::Png) << "the file could not be written";
-    QTest::newRow("EMF") << int(PictureExport::Emf) << "no picture to write";
+    QTest::addColumn<bool>("asCopy");
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<QString>("dpi");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("60 cm at 1200 dpi is lowered") << 0 << false << "60"
+                                                  << "1200"
+                                                  << "not 1200 dpi";
+    QTest::newRow("40 cm EMF at 1200 dpi is lowered") << 2 << false << "40"
+                                                      << "1200"
+                                                      << "not 1200 dpi";
+    QTest::newRow("16 cm at 300 dpi is kept") << 0 << false << "16"
+                                              << "300"
+                                              << "up to";
+    QTest::newRow("the report's size at 1200 dpi is kept") << 0 << true << "16"
+                                                           << "1200"
+                                                           << "up to";
+    QTest::newRow("SVG has no resolution") << 1 << false << "60"
+                                           << "1200"
+                                           << "no resolution";
 }
 
-void TestPictureExport::pictureTooLargeIsRefusedBeforeItIsDrawn() {
+// Typed into the dialog, the width and resolution give a sentence saying what the picture will have.
+void TestPictureExport::dialogSaysTheResolutionBeforeOk() {
     QFETCH(int, kind);
-    QFETCH(QString, reason);
-    // 60 cm at 1200 dpi is some 28000 pixels across: several GiB, over the pixel cap.
-    const QString path = dir_.filePath(QStringLiteral("huge.") + QString::fromLatin1(QTest::currentDataTag()));
-    QString error;
-    QVERIFY(!export_->exportPicture(path, PictureExport::ExportPictureKind(kind), 60.0, 1200.0, nullptr, &error));
-    QCOMPARE(error, reason);
-    QVERIFY(!QFileInfo::exists(path));
+    QFETCH(bool, asCopy);
+    QFETCH(QString, width);
+    QFETCH(QString, dpi);
+    QFETCH(QString, said);
+    std::unique_ptr<QDialog> d(dialog());
+    d->show();
+    auto *kindBox = d->findChild<QComboBox *>(QStringLiteral("exportPictureKind"));
+    kindBox->setCurrentIndex(kindBox->findData(kind));
+    d->findChild<QCheckBox *>(QStringLiteral("exportPictureAsCopy"))->setChecked(asCopy);
+    for (const auto &[name, typed] : {std::pair{"exportPictureWidth", width}, std::pair{"exportPictureDpi", dpi}}) {
+        auto *box = d->findChild<QAbstractSpinBox *>(QLatin1String(name));
+        if (!box->isEnabled())
+            continue;
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, typed);
+        QTest::keyClick(box, Qt::Key_Tab);
+    }
+    const QString note = d->findChild<QLabel *>(QStringLiteral("exportPictureSizeNote"))->text();
+    QVERIFY2(note.contains(said), qPrintable(note));
+    if (said.startsWith(QLatin1String("not"))) {
+        const int largest = tarvelo::largestPictureDpi(width.toDouble());
+        QVERIFY2(note.contains(QStringLiteral("exported at %1 dpi").arg(largest)), qPrintable(note));
+        QVERIFY(largest >= 72 && largest < dpi.toInt());
+    }
+}
+
+// The resolution the dialog promises is one the picture of that width is drawn at, not lowered again.
+void TestPictureExport::promisedResolutionIsDrawnWithinTheLimit_data() {
+    QTest::addColumn<double>("widthCm");
+    QTest::newRow("the report's size") << 0.0;
+    QTest::newRow("narrowest") << 8.0;
+    QTest::newRow("40 cm") << 40.0;
+    QTest::newRow("widest") << 60.0;
+}
+
+void TestPictureExport::promisedResolutionIsDrawnWithinTheLimit() {
+    QFETCH(double, widthCm);
+    tarvelo::SectionPicture pictures(canvas_.get());
+    const QSizeF box = widthCm > 0.0 ? pictures.exportPictureBox(widthCm) : QSizeF(-1.0, -1.0);
+    const int drawable = pictures.largestDpi(box);
+    QVERIFY2(tarvelo::largestPictureDpi(widthCm) <= drawable,
+             qPrintable(QStringLiteral("%1 > %2").arg(tarvelo::largestPictureDpi(widthCm)).arg(drawable)));
+    // And the pixel limit itself holds at that resolution: the canvas drawn at it fits.
+    const QSize canvasSize = [&] {
+        pictures.sectionPicture(nullptr, 72.0, box, true);
+        return pictures.pictureCanvasSize();
+    }();
+    const double scale = drawable / double(canvas_->logicalDpiY());
+    QVERIFY(std::llround(canvasSize.width() * scale) * std::llround(canvasSize.height() * scale) <=
+            tarvelo::kMaxPicturePixels);
 }
 
 void TestPictureExport::svgReadBackHasTheHeadsSize() {

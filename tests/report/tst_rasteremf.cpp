@@ -1,6 +1,6 @@
 // The EMF writer: its frame, its refusals and failures, and the file read back by an independent
 // reader (emf2svg-conv): the four records with their fields, and the embedded bitmap decoding to
-// the picture's own pixels with its top at the top.
+// the picture's own pixels with its top at the top; a large picture in bands of modest records.
 #include "report/RasterEmf.h"
 
 #include <QFile>
@@ -71,6 +71,7 @@ private Q_SLOTS:
     void failedCreationNamesTheFile_data();
     void failedCreationNamesTheFile();
     void independentReaderFindsTheRecordsAndThePixels();
+    void largePictureIsSplitIntoBandsReadersTake();
 
 private:
     QTemporaryDir dir_;
@@ -191,6 +192,66 @@ void TestRasterEmf::independentReaderFindsTheRecordsAndThePixels() {
         for (int x = 0; x < expected.width(); ++x)
             if (decoded.pixel(x, y) != expected.pixel(x, y))
                 QFAIL(qPrintable(QStringLiteral("pixel %1, %2 differs").arg(x).arg(y)));
+}
+
+// A picture of 1200 x 2000 pixels is 9.6 MB of bits: in one record a reader refuses it. Walks the
+// file's records by their own sizes, then has the independent reader draw it.
+void TestRasterEmf::largePictureIsSplitIntoBandsReadersTake() {
+    const QImage picture = patterned(1200, 2000);
+    const QString path = dir_.filePath(QStringLiteral("bands.emf"));
+    QString error;
+    QVERIFY2(tarvelo::writeRasterEmf(path, picture, &error), qPrintable(error));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const auto u32 = [&bytes](qsizetype at) {
+        return quint32(quint8(bytes[at])) | quint32(quint8(bytes[at + 1])) << 8 | quint32(quint8(bytes[at + 2])) << 16 |
+               quint32(quint8(bytes[at + 3])) << 24;
+    };
+    const auto i32 = [&u32](qsizetype at) { return qint32(u32(at)); };
+
+    QList<quint32> types;
+    qint32 nextTop = 0;
+    qint32 rows = 0;
+    qsizetype at = 0;
+    while (at + 8 <= bytes.size()) {
+        const quint32 type = u32(at);
+        const quint32 size = u32(at + 4);
+        QVERIFY2(size >= 8 && size % 4 == 0 && at + size <= bytes.size(), qPrintable(QString::number(at)));
+        QVERIFY2(size <= (4u << 20) + 120u, qPrintable(QStringLiteral("record of %1 bytes").arg(size)));
+        if (type == 81) { // EMR_STRETCHDIBITS: the bands tile the destination top to bottom
+            QCOMPARE(i32(at + 28), nextTop);
+            nextTop += i32(at + 76);
+            QCOMPARE(i32(at + 40), 1200);
+            rows += i32(at + 44);
+        }
+        types << type;
+        at += size;
+    }
+    QCOMPARE(at, bytes.size());
+    QVERIFY(types.size() > 4);
+    QCOMPARE(types.first(), 1u);
+    QCOMPARE(types.last(), 14u);
+    QCOMPARE(u32(48), quint32(bytes.size())); // the header's nBytes
+    QCOMPARE(u32(52), quint32(types.size())); // and nRecords
+    QCOMPARE(rows, 2000);
+    QCOMPARE(nextTop, i32(20) + 1); // the header's bounds: the whole destination
+
+    if (QStandardPaths::findExecutable(QStringLiteral("emf2svg-conv")).isEmpty())
+        QSKIP("emf2svg-conv is not installed (scripts/install-deps.sh installs it)");
+    const ReadBack back = readBack(path, dir_.filePath(QStringLiteral("bands.svg")));
+    const QRegularExpression embedded(QStringLiteral("data:image/png;base64,([A-Za-z0-9+/=]+)"));
+    int decodedRows = 0;
+    for (auto it = embedded.globalMatch(QString::fromUtf8(back.svg)); it.hasNext();) {
+        const QImage band = QImage::fromData(QByteArray::fromBase64(it.next().captured(1).toLatin1()), "PNG")
+                                .convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(band.width(), 1200);
+        for (int y = 0; y < band.height(); ++y)
+            for (int x = 0; x < band.width(); x += 97)
+                QCOMPARE(band.pixel(x, y), picture.pixel(x, decodedRows + y) | 0xff000000u);
+        decodedRows += band.height();
+    }
+    QCOMPARE(decodedRows, 2000);
 }
 
 QTEST_MAIN(TestRasterEmf)

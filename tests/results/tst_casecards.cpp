@@ -287,7 +287,7 @@ void TestCaseCards::cardFollowsTheOpenCase() {
 void TestCaseCards::tickingSaysHowManyAndRecordsNothing() {
     Fixture f({"A", "B", "C"});
     QListWidget *list = f.panel.caseList();
-    const QString message = QStringLiteral("%1 case(s) ticked: Search Critical Surface will run all of them.");
+    const QString message = QStringLiteral("%1 case(s) ticked: F5 (F.S. on the tool bar) will run all of them.");
     list->item(1)->setCheckState(Qt::Unchecked);
     QCOMPARE(f.status.text(), message.arg(2));
     QCOMPARE(f.status.styleSheet(), QStringLiteral("color: #069;"));
@@ -871,8 +871,8 @@ void TestCaseCards::compareWithoutResultsSaysSo() {
     });
     f.panel.onCompareCases();
     QCOMPARE(title, QStringLiteral("Compare Cases"));
-    QCOMPARE(text, QStringLiteral("No results yet. Tick the cases you want to compare, then run Search Critical "
-                                  "Surface."));
+    QCOMPARE(text, QStringLiteral("No results yet. Tick the cases you want to compare, then press F5 (F.S. on "
+                                  "the tool bar)."));
 }
 
 QTEST_MAIN(TestCaseCards)

@@ -229,8 +229,8 @@ void TestCaseOperations::switchShowsTheCasesRows_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("label");
     QTest::newRow("nothing") << "none" << 3 << QStringList()
-                             << "Switched to \"B\": no results for this case yet; run Search Critical Surface or "
-                                "Calculate."
+                             << "Switched to \"B\": no results for this case yet; press F5 (F.S. on the tool bar) to "
+                                "run it."
                              << false;
     // After a batch run every case's rows are in the table: only B's show.
     QTest::newRow("rows in the table") << "in table" << 3 << QStringList{"B|1.250"}
@@ -242,7 +242,7 @@ void TestCaseOperations::switchShowsTheCasesRows_data() {
     QTest::newRow("rows without an F.S.") << "no fs" << 3 << QStringList{"B|1.250"} << "Switched to \"B\"." << false;
     QTest::newRow("rows without an F.S., left the table")
         << "no fs, gone" << 3 << QStringList()
-        << "Switched to \"B\": no results for this case yet; run Search Critical Surface or Calculate." << false;
+        << "Switched to \"B\": no results for this case yet; press F5 (F.S. on the tool bar) to run it." << false;
 }
 
 void TestCaseOperations::switchShowsTheCasesRows() {

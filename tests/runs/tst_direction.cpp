@@ -551,8 +551,8 @@ void TestDirection::directionChangeVoidsRedrawsAndRecordsAStep() {
     runs.onAnalysisDirectionChanged();
     QCOMPARE(services.calls, (QStringList{"invalidateCachedResults()", "updateCanvasFromInputs"}));
     QCOMPARE(statusLine.styleSheet(), QStringLiteral("color: #666;"));
-    QCOMPARE(statusLine.text(), QStringLiteral("Analysis direction changed: click Calculate or Search Critical Surface "
-                                               "again to refresh results."));
+    QCOMPARE(statusLine.text(), QStringLiteral("Analysis direction changed: press F5 (F.S. on the tool bar) to refresh "
+                                               "the results."));
     QCOMPARE(stack.count(), 1);
     QCOMPARE(stack.text(0), QStringLiteral("Change Analysis Direction"));
 }
