@@ -192,12 +192,6 @@ private:
     void helpTopic(QLabel *label, const QString &id, const QString &title);
     void updateWindowTitle();
     void onPreferences();
-    // The view's zoom, from the View menu and the buttons over the section: each one call on the
-    // canvas, which owns the view.
-    void onZoomExtent();
-    void onZoomIn();
-    void onZoomOut();
-    void onAutoZoomToggled(bool on);
     void openAxesSettings(std::optional<bool> yAxis);
     void onAxisSettingsChanged();
     void onResetAxisPosition();

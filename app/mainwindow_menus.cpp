@@ -364,10 +364,12 @@ void MainWindow::buildMenuBar() {
         {
             Row::submenu(nullptr, QT_TR_NOOP("Go to &step"), steps),
             Row::separator(),
-            Row::command("arrows-maximize", QT_TR_NOOP("Zoom &extent")).triggers([this] { onZoomExtent(); }),
-            Row::command("zoom-in", QT_TR_NOOP("Zoom &in")).key(QKeySequence::ZoomIn).triggers([this] { onZoomIn(); }),
+            Row::command("arrows-maximize", QT_TR_NOOP("Zoom &extent")).triggers([this] { canvas_->onZoomExtent(); }),
+            Row::command("zoom-in", QT_TR_NOOP("Zoom &in")).key(QKeySequence::ZoomIn).triggers([this] {
+                canvas_->onZoomIn();
+            }),
             Row::command("zoom-out", QT_TR_NOOP("Zoom &out")).key(QKeySequence::ZoomOut).triggers([this] {
-                onZoomOut();
+                canvas_->onZoomOut();
             }),
             Row::separator(),
             Row::submenu(nullptr, QT_TR_NOOP("S&how"), shown).keepMenu(&showMenu),
@@ -702,20 +704,4 @@ void MainWindow::showAboutBox() {
     column->setSizeConstraint(QLayout::SetFixedSize);
 
     dialog.exec();
-}
-
-void MainWindow::onZoomExtent() {
-    canvas_->zoomToExtent();
-}
-
-void MainWindow::onZoomIn() {
-    canvas_->zoomIn();
-}
-
-void MainWindow::onZoomOut() {
-    canvas_->zoomOut();
-}
-
-void MainWindow::onAutoZoomToggled(bool on) {
-    canvas_->setAutoFitEnabled(on);
 }

@@ -453,10 +453,10 @@ void MainWindow::buildUi() {
     for (QToolButton *button : {zoomAutoButton, zoomInButton, zoomOutButton, zoomExtentButton})
         zoomLayout->addWidget(button);
     zoomButtons->adjustSize();
-    connect(zoomAutoButton, &QToolButton::toggled, this, &MainWindow::onAutoZoomToggled);
-    connect(zoomInButton, &QToolButton::clicked, this, &MainWindow::onZoomIn);
-    connect(zoomOutButton, &QToolButton::clicked, this, &MainWindow::onZoomOut);
-    connect(zoomExtentButton, &QToolButton::clicked, this, &MainWindow::onZoomExtent);
+    connect(zoomAutoButton, &QToolButton::toggled, canvas_, &SlopeCanvas::onAutoZoomToggled);
+    connect(zoomInButton, &QToolButton::clicked, canvas_, &SlopeCanvas::onZoomIn);
+    connect(zoomOutButton, &QToolButton::clicked, canvas_, &SlopeCanvas::onZoomOut);
+    connect(zoomExtentButton, &QToolButton::clicked, canvas_, &SlopeCanvas::onZoomExtent);
 
     drawBar = new QWidget(canvas_);
     drawBar->setObjectName(QStringLiteral("drawBar"));
