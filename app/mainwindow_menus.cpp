@@ -364,12 +364,12 @@ void MainWindow::buildMenuBar() {
         {
             Row::submenu(nullptr, QT_TR_NOOP("Go to &step"), steps),
             Row::separator(),
-            Row::command("arrows-maximize", QT_TR_NOOP("Zoom &extent")).triggers([this] { canvas_->zoomToExtent(); }),
+            Row::command("arrows-maximize", QT_TR_NOOP("Zoom &extent")).triggers([this] { canvas_->onZoomExtent(); }),
             Row::command("zoom-in", QT_TR_NOOP("Zoom &in")).key(QKeySequence::ZoomIn).triggers([this] {
-                canvas_->zoomIn();
+                canvas_->onZoomIn();
             }),
             Row::command("zoom-out", QT_TR_NOOP("Zoom &out")).key(QKeySequence::ZoomOut).triggers([this] {
-                canvas_->zoomOut();
+                canvas_->onZoomOut();
             }),
             Row::separator(),
             Row::submenu(nullptr, QT_TR_NOOP("S&how"), shown).keepMenu(&showMenu),

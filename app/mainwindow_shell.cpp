@@ -453,10 +453,10 @@ void MainWindow::buildUi() {
     for (QToolButton *button : {zoomAutoButton, zoomInButton, zoomOutButton, zoomExtentButton})
         zoomLayout->addWidget(button);
     zoomButtons->adjustSize();
-    connect(zoomAutoButton, &QToolButton::toggled, canvas_, &SlopeCanvas::setAutoFitEnabled);
-    connect(zoomInButton, &QToolButton::clicked, canvas_, &SlopeCanvas::zoomIn);
-    connect(zoomOutButton, &QToolButton::clicked, canvas_, &SlopeCanvas::zoomOut);
-    connect(zoomExtentButton, &QToolButton::clicked, canvas_, &SlopeCanvas::zoomToExtent);
+    connect(zoomAutoButton, &QToolButton::toggled, canvas_, &SlopeCanvas::onAutoZoomToggled);
+    connect(zoomInButton, &QToolButton::clicked, canvas_, &SlopeCanvas::onZoomIn);
+    connect(zoomOutButton, &QToolButton::clicked, canvas_, &SlopeCanvas::onZoomOut);
+    connect(zoomExtentButton, &QToolButton::clicked, canvas_, &SlopeCanvas::onZoomExtent);
 
     drawBar = new QWidget(canvas_);
     drawBar->setObjectName(QStringLiteral("drawBar"));

@@ -553,6 +553,11 @@ public:
     void zoomIn();
     void zoomOut();
     void zoomAtPoint(QPointF p, double factor);
+    // The View menu's zoom commands and the buttons over the section.
+    void onZoomExtent();
+    void onZoomIn();
+    void onZoomOut();
+    void onAutoZoomToggled(bool on);
     ViewState captureViewState() const;
     void restoreViewState(const ViewState &state);
     double groundElevationAt(double x) const;

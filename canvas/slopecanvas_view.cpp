@@ -355,6 +355,22 @@ void SlopeCanvas::zoomOut() {
     applyZoom(QPointF(width() / 2.0, height() / 2.0), 1.25);
 }
 
+void SlopeCanvas::onZoomExtent() {
+    zoomToExtent();
+}
+
+void SlopeCanvas::onZoomIn() {
+    zoomIn();
+}
+
+void SlopeCanvas::onZoomOut() {
+    zoomOut();
+}
+
+void SlopeCanvas::onAutoZoomToggled(bool on) {
+    setAutoFitEnabled(on);
+}
+
 void SlopeCanvas::zoomAtPoint(QPointF p, double factor) {
     applyZoom(p, factor);
 }

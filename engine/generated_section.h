@@ -22,13 +22,13 @@ struct GeneratedSection {
     // vertical shift of the section; the x positions do not.
     double x_left = 0.0;
     double x_right = 0.0;
-    double y_bottom = 0.0;
-    double y_ground = 0.0;
-    double y_top = 0.0;
-    double x_toe_left = 0.0;
-    double x_crest_left = 0.0;
-    double x_crest_right = 0.0;
-    double x_toe_right = 0.0;
+    double y_base = 0.0;
+    double y_toe = 0.0;
+    double y_crest = 0.0;
+    double x_left_toe = 0.0;
+    double x_left_crest = 0.0;
+    double x_right_crest = 0.0;
+    double x_right_toe = 0.0;
 
     std::vector<Reinforcement> reinforcements;
 };

@@ -152,13 +152,13 @@ GeneratedSection generate_road_embankment(const RoadEmbankmentParams &p) {
     section.points = pool.points();
     section.x_left = xL;
     section.x_right = xR;
-    section.y_bottom = bottom;
-    section.y_ground = y0;
-    section.y_top = y0 + H;
-    section.x_toe_left = -toe;
-    section.x_crest_left = -B / 2;
-    section.x_crest_right = B / 2;
-    section.x_toe_right = toe;
+    section.y_base = bottom;
+    section.y_toe = y0;
+    section.y_crest = y0 + H;
+    section.x_left_toe = -toe;
+    section.x_left_crest = -B / 2;
+    section.x_right_crest = B / 2;
+    section.x_right_toe = toe;
     return section;
 }
 
@@ -227,13 +227,13 @@ GeneratedSection generate_excavation(const ExcavationParams &p) {
     section.points = pool.points();
     section.x_left = -xR;
     section.x_right = xR;
-    section.y_bottom = y0 - Dm;
-    section.y_ground = y0;
-    section.y_top = y0;
-    section.x_toe_left = -a;
-    section.x_crest_left = -c;
-    section.x_crest_right = c;
-    section.x_toe_right = a;
+    section.y_base = y0 - Dm;
+    section.y_toe = y0;
+    section.y_crest = y0;
+    section.x_left_toe = -a;
+    section.x_left_crest = -c;
+    section.x_right_crest = c;
+    section.x_right_toe = a;
     return section;
 }
 
@@ -285,13 +285,13 @@ GeneratedSection generate_fill(const FillParams &p) {
     section.points = pool.points();
     section.x_left = 0;
     section.x_right = xR;
-    section.y_bottom = y0 - D;
-    section.y_ground = y0;
-    section.y_top = y0 + H;
-    section.x_toe_left = 0;
-    section.x_crest_left = 0;
-    section.x_crest_right = Bc;
-    section.x_toe_right = toe;
+    section.y_base = y0 - D;
+    section.y_toe = y0;
+    section.y_crest = y0 + H;
+    section.x_left_toe = 0;
+    section.x_left_crest = 0;
+    section.x_right_crest = Bc;
+    section.x_right_toe = toe;
     return section;
 }
 
@@ -401,13 +401,13 @@ GeneratedSection generate_retaining_wall(const RetainingWallParams &p) {
     section.points = pool.points();
     section.x_left = xL;
     section.x_right = xR;
-    section.y_bottom = yb - D;
-    section.y_ground = y0;
-    section.y_top = yr;
-    section.x_toe_left = xL;
-    section.x_crest_left = xc;
-    section.x_crest_right = -ts;
-    section.x_toe_right = xt;
+    section.y_base = yb - D;
+    section.y_toe = y0;
+    section.y_crest = yr;
+    section.x_left_toe = xL;
+    section.x_left_crest = xc;
+    section.x_right_crest = -ts;
+    section.x_right_toe = xt;
     return section;
 }
 
@@ -478,13 +478,13 @@ GeneratedSection generate_piling_wall(const PilingWallParams &p) {
     section.points = pool.points();
     section.x_left = -Lb;
     section.x_right = m;
-    section.y_bottom = y0 - D;
-    section.y_ground = y0;
-    section.y_top = y0 + Hr;
-    section.x_toe_left = -Lb;
-    section.x_crest_left = -Lb;
-    section.x_crest_right = 0;
-    section.x_toe_right = 0;
+    section.y_base = y0 - D;
+    section.y_toe = y0;
+    section.y_crest = y0 + Hr;
+    section.x_left_toe = -Lb;
+    section.x_left_crest = -Lb;
+    section.x_right_crest = 0;
+    section.x_right_toe = 0;
     return section;
 }
 
@@ -680,13 +680,13 @@ GeneratedSection generate_earth_dam(const EarthDamParams &p) {
     section.points = pool.points();
     section.x_left = xL;
     section.x_right = xR;
-    section.y_bottom = y0 - D;
-    section.y_ground = y0;
-    section.y_top = yc;
-    section.x_toe_left = 0;
-    section.x_crest_left = xu;
-    section.x_crest_right = xc;
-    section.x_toe_right = xd;
+    section.y_base = y0 - D;
+    section.y_toe = y0;
+    section.y_crest = yc;
+    section.x_left_toe = 0;
+    section.x_left_crest = xu;
+    section.x_right_crest = xc;
+    section.x_right_toe = xd;
     return section;
 }
 

@@ -169,18 +169,18 @@ void check_pile_tips(const std::string &prefix, double y_bottom, std::initialize
 
 // Every bank ends the same way: the pool's points, and a frame whose crest runs from the model's
 // left edge to x = 0 and whose toe is where the ground meets the river bed.
-void finish_bank(GeneratedSection &section, const PointPool &pool, double x_left, double x_right, double y_bottom,
-                 double y_ground, double y_top, double x_toe_right) {
+void finish_bank(GeneratedSection &section, const PointPool &pool, double x_left, double x_right, double y_base,
+                 double y_toe, double y_crest, double x_right_toe) {
     section.points = pool.points();
     section.x_left = x_left;
     section.x_right = x_right;
-    section.y_bottom = y_bottom;
-    section.y_ground = y_ground;
-    section.y_top = y_top;
-    section.x_toe_left = x_left;
-    section.x_crest_left = x_left;
-    section.x_crest_right = 0;
-    section.x_toe_right = x_toe_right;
+    section.y_base = y_base;
+    section.y_toe = y_toe;
+    section.y_crest = y_crest;
+    section.x_left_toe = x_left;
+    section.x_left_crest = x_left;
+    section.x_right_crest = 0;
+    section.x_right_toe = x_right_toe;
 }
 
 } // namespace

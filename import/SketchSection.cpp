@@ -73,14 +73,14 @@ SketchSectionResult sketchToSection(const slope_stability::SketchGeometry &geome
 
     section.x_left = 0.0;
     section.x_right = geometry.width;
-    section.y_bottom = 0.0;
-    section.y_ground = geometry.toe_y;
-    section.y_top = geometry.crest_y;
-    section.x_toe_left = 0.0;
-    section.x_crest_right = 0.0;
+    section.y_base = 0.0;
+    section.y_toe = geometry.toe_y;
+    section.y_crest = geometry.crest_y;
+    section.x_left_toe = 0.0;
+    section.x_right_crest = 0.0;
     if (!geometry.surface.empty()) {
-        section.x_crest_left = geometry.surface.front().x;
-        section.x_toe_right = geometry.surface.back().x;
+        section.x_left_crest = geometry.surface.front().x;
+        section.x_right_toe = geometry.surface.back().x;
     }
     result.ok = true;
     return result;
@@ -95,9 +95,9 @@ void shiftSectionY(slope_stability::GeneratedSection &section, double dy) {
         element.y1 += dy;
         element.y2 += dy;
     }
-    section.y_bottom += dy;
-    section.y_ground += dy;
-    section.y_top += dy;
+    section.y_base += dy;
+    section.y_toe += dy;
+    section.y_crest += dy;
 }
 
 } // namespace tarvelo

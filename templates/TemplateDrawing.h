@@ -30,7 +30,7 @@ struct TemplateView {
 // The slope and what stands on it, with some ground below, fitted to aspect (width / height;
 // ignored when not positive).
 TemplateView viewFor(const slope_stability::GeneratedSection &section, double aspect);
-// The top of the section at x: the highest region edge there, else y_ground.
+// The top of the section at x: the highest region edge there, else y_toe.
 double groundAt(const slope_stability::GeneratedSection &section, double x);
 // The colour as a grey of its brightness, a little lighter.
 QColor greyed(const QColor &colour);

@@ -255,11 +255,12 @@ void layerTags(Marks &marks, const GeneratedSection &section) {
 
 std::vector<TemplateMark> roadEmbankmentMarks(const TemplateValues &values, const GeneratedSection &s) {
     Marks marks;
-    vdim(marks, "height", s.x_crest_right, s.y_ground, s.y_top, u("H = ") + num(at(values, "height")), 0);
-    hdim(marks, "road_width", s.y_top, s.x_crest_left, s.x_crest_right, u("B = ") + num(at(values, "road_width")), 30);
-    aligned(marks, "side_slope", s.x_crest_right, s.y_top, s.x_toe_right, s.y_ground,
+    vdim(marks, "height", s.x_right_crest, s.y_toe, s.y_crest, u("H = ") + num(at(values, "height")), 0);
+    hdim(marks, "road_width", s.y_crest, s.x_left_crest, s.x_right_crest, u("B = ") + num(at(values, "road_width")),
+         30);
+    aligned(marks, "side_slope", s.x_right_crest, s.y_crest, s.x_right_toe, s.y_toe,
             u("1 : n = ") + num(at(values, "side_slope")), 10);
-    level(marks, "ground_y", s.x_left, s.y_ground, u("y₀ = ") + num(at(values, "ground_y")));
+    level(marks, "ground_y", s.x_left, s.y_toe, u("y₀ = ") + num(at(values, "ground_y")));
     layerTags(marks, s);
     waterMark(marks, values, s);
     loadTags(marks, "traffic_load", s);
@@ -269,12 +270,12 @@ std::vector<TemplateMark> roadEmbankmentMarks(const TemplateValues &values, cons
 std::vector<TemplateMark> excavationMarks(const TemplateValues &values, const GeneratedSection &s) {
     Marks marks;
     const double depth = at(values, "depth");
-    const double floor = s.y_ground - depth;
-    vdim(marks, "depth", s.x_toe_right, floor, s.y_ground, u("D = ") + num(depth), 0);
-    hdim(marks, "floor_width", floor, s.x_toe_left, s.x_toe_right, u("B = ") + num(at(values, "floor_width")), 16);
-    aligned(marks, "side_slope", s.x_toe_right, floor, s.x_crest_right, s.y_ground,
+    const double floor = s.y_toe - depth;
+    vdim(marks, "depth", s.x_right_toe, floor, s.y_toe, u("D = ") + num(depth), 0);
+    hdim(marks, "floor_width", floor, s.x_left_toe, s.x_right_toe, u("B = ") + num(at(values, "floor_width")), 16);
+    aligned(marks, "side_slope", s.x_right_toe, floor, s.x_right_crest, s.y_toe,
             u("1 : n = ") + num(at(values, "side_slope")), 10);
-    level(marks, "ground_y", s.x_left, s.y_ground, u("y₀ = ") + num(at(values, "ground_y")));
+    level(marks, "ground_y", s.x_left, s.y_toe, u("y₀ = ") + num(at(values, "ground_y")));
     layerTags(marks, s);
     waterMark(marks, values, s);
     loadTags(marks, "crest_load", s);
@@ -289,16 +290,16 @@ std::vector<TemplateMark> fillMarks(const TemplateValues &values, const Generate
     const double bench = at(values, "bench_width");
     // One slope step between benches, so the first bench's corner.
     const double h1 = height / (k + 1);
-    const double xb = s.x_crest_right + slope * h1;
-    const double yb = s.y_top - h1;
-    vdim(marks, "height", s.x_left, s.y_ground, s.y_top, u("H = ") + num(height), -14);
-    hdim(marks, "crest_width", s.y_top, s.x_left, s.x_crest_right, u("B = ") + num(at(values, "crest_width")), 16);
-    aligned(marks, "side_slope", s.x_crest_right, s.y_top, xb, yb, u("1 : n = ") + num(slope), 10);
+    const double xb = s.x_right_crest + slope * h1;
+    const double yb = s.y_crest - h1;
+    vdim(marks, "height", s.x_left, s.y_toe, s.y_crest, u("H = ") + num(height), -14);
+    hdim(marks, "crest_width", s.y_crest, s.x_left, s.x_right_crest, u("B = ") + num(at(values, "crest_width")), 16);
+    aligned(marks, "side_slope", s.x_right_crest, s.y_crest, xb, yb, u("1 : n = ") + num(slope), 10);
     if (k > 0) {
         hdim(marks, "bench_width", yb, xb, xb + bench, u("b = ") + num(bench), 14);
         tag(marks, "n_benches", xb + bench / 2, yb, u("k = ") + QString::number(k), 34);
     }
-    level(marks, "ground_y", s.x_right, s.y_ground, u("y₀ = ") + num(at(values, "ground_y")));
+    level(marks, "ground_y", s.x_right, s.y_toe, u("y₀ = ") + num(at(values, "ground_y")));
     layerTags(marks, s);
     waterMark(marks, values, s);
     loadTags(marks, "crest_load", s);

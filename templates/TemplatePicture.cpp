@@ -242,7 +242,7 @@ double groundAt(const slope_stability::GeneratedSection &section, double x) {
             found = true;
         }
     }
-    return found ? best : section.y_ground;
+    return found ? best : section.y_toe;
 }
 
 TemplateView viewFor(const slope_stability::GeneratedSection &section, double aspect) {
@@ -408,7 +408,7 @@ void paintSection(QPainter &painter, const QRectF &rect, const slope_stability::
         for (const auto &p : section.points)
             lowest = std::min(lowest, p.y);
         if (!std::isfinite(lowest))
-            lowest = section.y_bottom;
+            lowest = section.y_base;
         QPolygonF water;
         for (const auto &[x, y] : section.water_line)
             water << map(x, y);

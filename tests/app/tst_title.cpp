@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
 
@@ -26,7 +27,8 @@ private Q_SLOTS:
     void userGuideOpensTheFirstTopic();
     void stepHelpOpensTheStepsTopic_data();
     void stepHelpOpensTheStepsTopic();
-    void zoomCommandsReachTheCanvas();
+    void zoomCommandsScaleTheView_data();
+    void zoomCommandsScaleTheView();
 };
 
 void TestTitle::titleSequence() {
@@ -91,24 +93,89 @@ void TestTitle::stepHelpOpensTheStepsTopic() {
     QCOMPARE(window_->parts().help->helpWindow()->currentTopicId(), topic);
 }
 
-void TestTitle::zoomCommandsReachTheCanvas() {
+// The View menu's command of that text; null when it has none.
+static QAction *viewMenuAction(QMenuBar *bar, const QString &text) {
+    for (QAction *menu : bar->actions()) {
+        if (menu->text() != QLatin1String("&View") || !menu->menu())
+            continue;
+        for (QAction *action : menu->menu()->actions()) {
+            if (action->text() == text)
+                return action;
+        }
+    }
+    return nullptr;
+}
+
+void TestTitle::zoomCommandsScaleTheView_data() {
+    QTest::addColumn<QString>("menuText"); // empty: the button
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<double>("factor"); // 0: the fitted window again
+    QTest::newRow("View > Zoom in") << "Zoom &in"
+                                    << "" << 0.8;
+    QTest::newRow("button Zoom in") << ""
+                                    << "zoomIn" << 0.8;
+    QTest::newRow("View > Zoom out") << "Zoom &out"
+                                     << "" << 1.25;
+    QTest::newRow("button Zoom out") << ""
+                                     << "zoomOut" << 1.25;
+    QTest::newRow("View > Zoom extent") << "Zoom &extent"
+                                        << "" << 0.0;
+    QTest::newRow("button Zoom extent") << ""
+                                        << "zoomExtent" << 0.0;
+}
+
+void TestTitle::zoomCommandsScaleTheView() {
+    QFETCH(QString, menuText);
+    QFETCH(QString, button);
+    QFETCH(double, factor);
     SlopeCanvas *canvas = window_->canvas();
     canvas->resize(800, 600);
-    canvas->zoomToExtent();
-    const double span = canvas->captureViewState().worldXMax - canvas->captureViewState().worldXMin;
-    // The buttons over the canvas.
-    const auto click = [this](const char *name) {
-        auto *button = window_->findChild<QToolButton *>(QString::fromLatin1(name));
-        QVERIFY(button);
-        button->click();
-    };
-    click("zoomIn");
-    QVERIFY(canvas->captureViewState().worldXMax - canvas->captureViewState().worldXMin < span);
-    click("zoomOut");
-    click("zoomOut");
-    QVERIFY(canvas->captureViewState().worldXMax - canvas->captureViewState().worldXMin > span);
-    click("zoomAuto");
-    QVERIFY(canvas->captureViewState().autoFit);
+    auto *autoButton = window_->findChild<QToolButton *>(QStringLiteral("zoomAuto"));
+    QVERIFY(autoButton);
+
+    // Auto from its button fits the section and keeps it fitted.
+    canvas->zoomAtPoint(QPointF(10, 10), 0.5);
+    QVERIFY(!canvas->captureViewState().autoFit);
+    autoButton->click();
+    QVERIFY(autoButton->isChecked());
+    const SlopeCanvas::ViewState fitted = canvas->captureViewState();
+    QVERIFY(fitted.autoFit);
+    if (factor == 0.0)
+        canvas->zoomAtPoint(QPointF(10, 10), 0.5); // away from the fit, and auto off
+
+    const QPointF centre = canvas->screenToWorld(QPointF(canvas->width() / 2.0, canvas->height() / 2.0));
+    QSignalSpy autoFit(canvas, &SlopeCanvas::autoFitChanged);
+    if (menuText.isEmpty()) {
+        auto *zoom = window_->findChild<QToolButton *>(button);
+        QVERIFY(zoom);
+        zoom->click();
+    } else {
+        QAction *action = viewMenuAction(window_->menuBar(), menuText);
+        QVERIFY(action);
+        action->trigger();
+    }
+
+    const SlopeCanvas::ViewState view = canvas->captureViewState();
+    if (factor == 0.0) {
+        // The fitted window again; the fit command leaves auto as it was (off).
+        QCOMPARE(view.worldXMin, fitted.worldXMin);
+        QCOMPARE(view.worldXMax, fitted.worldXMax);
+        QCOMPARE(view.worldYMin, fitted.worldYMin);
+        QCOMPARE(view.worldYMax, fitted.worldYMax);
+        QVERIFY(!view.autoFit);
+        QCOMPARE(autoFit.count(), 0);
+        return;
+    }
+    // Both spans scaled about the widget's centre, which keeps its world point.
+    QVERIFY(qAbs((view.worldXMax - view.worldXMin) - factor * (fitted.worldXMax - fitted.worldXMin)) < 1e-9);
+    QVERIFY(qAbs((view.worldYMax - view.worldYMin) - factor * (fitted.worldYMax - fitted.worldYMin)) < 1e-9);
+    const QPointF after = canvas->screenToWorld(QPointF(canvas->width() / 2.0, canvas->height() / 2.0));
+    QVERIFY(qAbs(after.x() - centre.x()) < 1e-9 && qAbs(after.y() - centre.y()) < 1e-9);
+    // A zoom ends auto, once, and the Auto button follows.
+    QVERIFY(!view.autoFit);
+    QCOMPARE(autoFit.count(), 1);
+    QCOMPARE(autoFit.at(0).at(0).toBool(), false);
+    QVERIFY(!autoButton->isChecked());
 }
 
 QTEST_MAIN(TestTitle)

@@ -307,7 +307,7 @@ TEST(RoadEmbankment, LaysEqualLayersAndClampsTheWaterToTheModel) {
     EXPECT_EQ(s.x_left, -36);
     EXPECT_EQ(s.x_right, 36);
     EXPECT_EQ(outline_of(s, "Foundation 1").back(), XY(-36, -4.5));
-    EXPECT_EQ(s.y_bottom, -9);
+    EXPECT_EQ(s.y_base, -9);
     EXPECT_EQ(s.water_line, (std::vector<XY>{{-36, 6}, {36, 6}}));
     ASSERT_EQ(s.loads.size(), 1u);
     EXPECT_EQ(s.loads[0].x_start, -6);

@@ -238,10 +238,10 @@ TEST(RiverBank, DerivesTheFoundationDepthAndLeftEdgeFromTheHeight) {
     p.bank_height = 4;
     p.rock_toe_height = 1;
     p.cut_setback = 0;
-    EXPECT_EQ(generate_river_bank(p).y_bottom, -11);
+    EXPECT_EQ(generate_river_bank(p).y_base, -11);
     EXPECT_EQ(generate_river_bank(p).x_left, -15);
     p.bank_height = 10;
-    EXPECT_EQ(generate_river_bank(p).y_bottom, -15);
+    EXPECT_EQ(generate_river_bank(p).y_base, -15);
 }
 
 TEST(RiverBank, TakesItsWaterLevelsFromTheBed) {

@@ -62,7 +62,7 @@ std::string faults_of(const GeneratedSection &s) {
             return "the water line runs back at point " + std::to_string(i);
     }
     for (const Reinforcement &pile : s.reinforcements) {
-        if (!(pile.y2 > s.y_bottom))
+        if (!(pile.y2 > s.y_base))
             return "a pile toe reaches the model's bottom";
     }
     try {
@@ -70,7 +70,7 @@ std::string faults_of(const GeneratedSection &s) {
         double regions_area = 0;
         for (const Polygon &p : polygons)
             regions_area += polygon_area(p);
-        const double ground_area = area_under_ground(g, s.y_bottom);
+        const double ground_area = area_under_ground(g, s.y_base);
         if (std::abs(regions_area - ground_area) > 1e-7 * ground_area + 1e-6)
             return "the regions' area " + std::to_string(regions_area) + " is not the area under the ground " +
                    std::to_string(ground_area);
@@ -82,17 +82,17 @@ std::string faults_of(const GeneratedSection &s) {
 
 // The F.S. of an entry-exit search over the slope that falls from left to right.
 double falling_slope_fs(const GeneratedSection &s) {
-    double crest = s.x_crest_right, toe = s.x_toe_right;
+    double crest = s.x_right_crest, toe = s.x_right_toe;
     if (toe < crest) { // a cut: its right face rises
-        crest = s.x_crest_left;
-        toe = s.x_toe_left;
+        crest = s.x_left_crest;
+        toe = s.x_left_toe;
     }
-    const double w = std::max({toe - crest, s.y_top - s.y_ground, 2.0});
+    const double w = std::max({toe - crest, s.y_crest - s.y_toe, 2.0});
     EntryExitSearchParams p;
     p.entry_range = {std::max(crest - w, s.x_left + 0.01), crest};
     p.exit_range = {toe, std::min(toe + w, s.x_right - 0.01)};
     p.min_depth = 0.5;
-    p.max_depth = std::max(1.0, 0.5 * (s.y_top - s.y_bottom));
+    p.max_depth = std::max(1.0, 0.5 * (s.y_crest - s.y_base));
     p.n_entry = 4;
     p.n_exit = 4;
     p.n_depths = 3;

@@ -649,8 +649,8 @@ void TestSketchDialog::aDescriptionIsShownWithTheToeAtZero() {
 
     QVERIFY(dialog.sectionResult().ok);
     const slope_stability::GeneratedSection &section = dialog.sectionResult().section;
-    QCOMPARE(section.y_ground, 0.0);
-    QCOMPARE(section.y_bottom, -12.0);
+    QCOMPARE(section.y_toe, 0.0);
+    QCOMPARE(section.y_base, -12.0);
     double lowest = 0.0;
     for (const slope_stability::RegionPoint &point : section.points)
         lowest = std::min(lowest, point.y);

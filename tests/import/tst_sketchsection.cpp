@@ -107,13 +107,13 @@ private Q_SLOTS:
         QCOMPARE(s.loads[0].q, 10.0);
         QCOMPARE(s.x_left, 0.0);
         QCOMPARE(s.x_right, 40.0);
-        QCOMPARE(s.y_bottom, 0.0);
-        QCOMPARE(s.y_ground, 8.0);
-        QCOMPARE(s.y_top, 12.0);
-        QCOMPARE(s.x_toe_left, 0.0);
-        QCOMPARE(s.x_crest_left, 0.0);
-        QCOMPARE(s.x_crest_right, 0.0);
-        QCOMPARE(s.x_toe_right, 40.0);
+        QCOMPARE(s.y_base, 0.0);
+        QCOMPARE(s.y_toe, 8.0);
+        QCOMPARE(s.y_crest, 12.0);
+        QCOMPARE(s.x_left_toe, 0.0);
+        QCOMPARE(s.x_left_crest, 0.0);
+        QCOMPARE(s.x_right_crest, 0.0);
+        QCOMPARE(s.x_right_toe, 40.0);
         QVERIFY(s.reinforcements.empty());
         QCOMPARE(analysisRefusal(s), QString());
     }
@@ -205,7 +205,7 @@ private Q_SLOTS:
         // The kept point is the first one met.
         QCOMPARE(result.section.points[2].x, 2.0);
         QCOMPARE(result.section.points[2].y, 1.0);
-        QCOMPARE(result.section.x_toe_right, 0.0); // no ground surface: left unset
+        QCOMPARE(result.section.x_right_toe, 0.0); // no ground surface: left unset
     }
 
     void shiftsHeightsButNotAbscissae() {
@@ -219,9 +219,9 @@ private Q_SLOTS:
         pile.y2 = 1;
         s.reinforcements = {pile};
         shiftSectionY(s, -8);
-        QCOMPARE(s.y_ground, 0.0);
-        QCOMPARE(s.y_top, 4.0);
-        QCOMPARE(s.y_bottom, -8.0);
+        QCOMPARE(s.y_toe, 0.0);
+        QCOMPARE(s.y_crest, 4.0);
+        QCOMPARE(s.y_base, -8.0);
         QCOMPARE(points(s), (Pairs{{0, -3}, {40, -3}, {40, 0}, {20, 0}, {15, 4}, {0, 4}, {0, -8}, {40, -8}}));
         QCOMPARE(s.water_line, (Pairs{{0, 2}, {15, 2}, {17.5, 2}, {20, 0}, {40, 0}}));
         QCOMPARE(s.reinforcements[0].y1, 1.0);
@@ -230,7 +230,7 @@ private Q_SLOTS:
         QCOMPARE(s.loads[0].x_start, 0.0);
         QCOMPARE(s.loads[0].x_end, 15.0);
         QCOMPARE(s.x_right, 40.0);
-        QCOMPARE(s.x_toe_right, 40.0);
+        QCOMPARE(s.x_right_toe, 40.0);
         QCOMPARE(s.regions[0].point_ids, result.section.regions[0].point_ids);
     }
 

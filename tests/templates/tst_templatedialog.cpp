@@ -318,8 +318,8 @@ private Q_SLOTS:
 
         dialog.openJob(tarvelo::kJobRetainingWall);
         QCOMPARE(qobject_cast<QDoubleSpinBox *>(dialog.field("stem_height"))->value(), 7.5);
-        QCOMPARE(dialog.build().y_top,
-                 tarvelo::jobs()[tarvelo::kJobRetainingWall].generate(dialog.currentValues()).y_top);
+        QCOMPARE(dialog.build().y_crest,
+                 tarvelo::jobs()[tarvelo::kJobRetainingWall].generate(dialog.currentValues()).y_crest);
         // Without piles their rows are hidden, but their values are still read.
         QCOMPARE(qobject_cast<QSpinBox *>(dialog.field("n_piles"))->value(), 0);
         QVERIFY(dialog.field("pile_length")->parentWidget()->isHidden());

@@ -205,8 +205,8 @@ void TestTemplateJobs::jobGenerateUsesTheRecordFromValues() {
     const auto plain = road.generate({{"height", 7}});
     const auto extra = road.generate({{"height", 7}, {"no_such_key", 3}});
     QCOMPARE(extra.points.size(), plain.points.size());
-    QCOMPARE(extra.y_top, plain.y_top);
-    QCOMPARE(plain.y_top - plain.y_ground, 7.0);
+    QCOMPARE(extra.y_crest, plain.y_crest);
+    QCOMPARE(plain.y_crest - plain.y_toe, 7.0);
 
     // The generator's refusal passes out unchanged.
     try {

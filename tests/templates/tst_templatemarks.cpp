@@ -109,9 +109,9 @@ private Q_SLOTS:
         const auto bench = withKey(tarvelo::fillMarks(all, s), "bench_width");
         QCOMPARE(bench.size(), std::size_t(1));
         QCOMPARE(bench[0].kind, int(TemplateMark::HorizontalDimension));
-        QCOMPARE(bench[0].y1, s.y_top - 2);
-        QCOMPARE(bench[0].x1, s.x_crest_right + 4);
-        QCOMPARE(bench[0].x2, s.x_crest_right + 7);
+        QCOMPARE(bench[0].y1, s.y_crest - 2);
+        QCOMPARE(bench[0].x1, s.x_right_crest + 4);
+        QCOMPARE(bench[0].x2, s.x_right_crest + 7);
         QCOMPARE(bench[0].text, QStringLiteral("b = 3.00"));
     }
 

@@ -38,8 +38,8 @@ GeneratedSection bank() {
     s.water_line = {{0, -2}, {30, -2}};
     s.x_left = 0;
     s.x_right = 30;
-    s.y_ground = -5;
-    s.y_top = 0;
+    s.y_toe = -5;
+    s.y_crest = 0;
     return s;
 }
 
@@ -50,8 +50,8 @@ GeneratedSection flat() {
     addRegion(s, {{0, 0}, {100, 0}, {100, -10}, {0, -10}}, "Layer 1");
     s.x_left = 0;
     s.x_right = 100;
-    s.y_ground = 0;
-    s.y_top = 0;
+    s.y_toe = 0;
+    s.y_crest = 0;
     return s;
 }
 
@@ -249,7 +249,7 @@ private Q_SLOTS:
         const GeneratedSection s = bank();
         QCOMPARE(tarvelo::groundAt(s, 5), 0.0);
         QCOMPARE(tarvelo::groundAt(s, 15), -2.5);
-        QCOMPARE(tarvelo::groundAt(s, 40), -5.0); // beyond every edge: y_ground
+        QCOMPARE(tarvelo::groundAt(s, 40), -5.0); // beyond every edge: y_toe
     }
 };
 
