@@ -12,6 +12,7 @@
 #include "gsz/GszImporter.h"
 #include "gsz/GszProject.h"
 #include "inputs/SearchPage.h"
+#include "tests/gsz/gsztestsupport.h"
 #include "widgets/PreciseSpinBox.h"
 #include "widgets/StatusLine.h"
 
@@ -123,12 +124,7 @@ const char *kSeepOnly = R"(<GSIData Version="8.15">
   <Analyses><Analysis><ID>2</ID><Name>Seep</Name><Kind>SEEP/W</Kind></Analysis><Analysis><ID>4</ID><Name>Sigma</Name><Kind>SIGMA/W</Kind></Analysis></Analyses>
 </GSIData>)";
 
-std::string replaced(std::string text, const std::string &from, const std::string &to) {
-    const std::size_t at = text.find(from);
-    if (at == std::string::npos)
-        throw std::logic_error("the test's model has no " + from);
-    return text.replace(at, from.size(), to);
-}
+using gsz_test::replaced;
 
 int visibleNotesWindows() {
     int count = 0;

@@ -2,6 +2,8 @@
 // Shared by the .gsz tests: running Python for independently made streams and archives, writing
 // files into a private folder, a small ZIP builder whose every field can be forged, a DEFLATE bit
 // writer for hand-made streams, and the seeded mutations of the loops.
+#include "gsz/GszImporter.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QStandardPaths>
@@ -17,6 +19,28 @@
 #include <vector>
 
 namespace gsz_test {
+
+// A copy of a test's model text with the first occurrence of from replaced by to.
+inline std::string replaced(std::string text, const std::string &from, const std::string &to) {
+    const std::size_t at = text.find(from);
+    if (at == std::string::npos)
+        throw std::logic_error("the test's model has no " + from);
+    return text.replace(at, from.size(), to);
+}
+
+inline tarvelo::GszModel read(const std::string &xml) {
+    return tarvelo::gszModelFromXml(tarvelo::gszParseXml(xml));
+}
+
+// The sentence that refuses a model text, or "read" when it is read.
+inline std::string refusalOf(const std::string &xml) {
+    try {
+        read(xml);
+        return "read";
+    } catch (const std::runtime_error &e) {
+        return e.what();
+    }
+}
 
 inline std::string toStd(const QByteArray &b) {
     return std::string(b.constData(), std::size_t(b.size()));

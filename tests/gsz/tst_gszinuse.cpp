@@ -10,6 +10,7 @@
 #include "engine/core.h"
 #include "gsz/GszImporter.h"
 #include "gsz/GszProject.h"
+#include "tests/gsz/gsztestsupport.h"
 
 #include <nlohmann/json.hpp>
 
@@ -145,16 +146,8 @@ std::string with(std::string text, const char *at, const std::string &insert, bo
     return text.insert(before ? found : found + std::strlen(at), insert);
 }
 
-std::string replaced(std::string text, const std::string &from, const std::string &to) {
-    const std::size_t at = text.find(from);
-    if (at == std::string::npos)
-        throw std::logic_error("the test's model has no " + from);
-    return text.replace(at, from.size(), to);
-}
-
-tarvelo::GszModel read(const std::string &xml) {
-    return tarvelo::gszModelFromXml(tarvelo::gszParseXml(xml));
-}
+using gsz_test::read;
+using gsz_test::replaced;
 
 std::string joined(const Strings &notes) {
     std::string all;

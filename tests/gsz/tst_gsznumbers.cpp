@@ -69,25 +69,9 @@ const char *kModel = R"(<GSIData Version="8.15">
   </SlopeItems>
 </GSIData>)";
 
-std::string replaced(std::string text, const std::string &from, const std::string &to) {
-    const std::size_t at = text.find(from);
-    if (at == std::string::npos)
-        throw std::logic_error("the test's model has no " + from);
-    return text.replace(at, from.size(), to);
-}
-
-tarvelo::GszModel read(const std::string &xml) {
-    return tarvelo::gszModelFromXml(tarvelo::gszParseXml(xml));
-}
-
-std::string refusalOf(const std::string &xml) {
-    try {
-        read(xml);
-        return "read";
-    } catch (const std::runtime_error &e) {
-        return e.what();
-    }
-}
+using gsz_test::read;
+using gsz_test::refusalOf;
+using gsz_test::replaced;
 
 bool has(const Strings &notes, const std::string &note) {
     return std::find(notes.begin(), notes.end(), note) != notes.end();
