@@ -595,6 +595,27 @@ std::vector<double> circle_ground_crossings(double xc, double yc, double R,
     return xs;
 }
 
+bool xs_ascend(const std::vector<std::pair<double, double>> &line) {
+    for (std::size_t i = 0; i + 1 < line.size(); ++i)
+        if (!(line[i].first <= line[i + 1].first))
+            return false;
+    return true;
+}
+
+std::pair<std::size_t, std::size_t> segments_reaching(const std::vector<std::pair<double, double>> &line, double lo,
+                                                      double hi) {
+    if (line.size() < 2)
+        return {0, 0};
+    const auto by_x = [](const std::pair<double, double> &p, double x) { return p.first < x; };
+    // Segment i reaches the range where its right end is at or right of lo and its left end at or left of hi.
+    const auto right_end = std::lower_bound(line.begin() + 1, line.end(), lo, by_x);
+    const std::size_t first = static_cast<std::size_t>(right_end - line.begin()) - 1;
+    const auto past_hi = std::upper_bound(line.begin(), line.end() - 1, hi,
+                                          [](double x, const std::pair<double, double> &p) { return x < p.first; });
+    const std::size_t last = static_cast<std::size_t>(past_hi - line.begin());
+    return {first, std::max(first, last)};
+}
+
 PolylineBoxes polyline_boxes(const std::vector<std::pair<double, double>> &polyline) {
     PolylineBoxes boxes;
     if (polyline.size() < 2 || polyline.size() - 1 >= std::numeric_limits<std::uint32_t>::max())
@@ -672,7 +693,12 @@ find_entry_exit_x_or_refusal(double xc, double yc, double R, const std::vector<d
         own.assign(breaks.begin(), breaks.end());
         for (const auto &vertex : polyline)
             own.push_back(vertex.first);
-        std::sort(own.begin(), own.end());
+        // Most often two runs that each ascend (the corners and the line's own x), which std::sort may take
+        // through its heap-sort fallback: merged as runs, with std::sort's result. A NaN orders nothing.
+        if (std::any_of(own.begin(), own.end(), [](double x) { return std::isnan(x); }))
+            std::sort(own.begin(), own.end());
+        else
+            sort_values(own);
         sorted_candidates = &own;
     }
     std::vector<double> &points = scratch.points;
@@ -881,6 +907,21 @@ double line_elevation(const Polyline &line, double x) {
     return 0.0;
 }
 
+// line_elevation of a line whose x ascend, found by a search: the segment the scan stops at is the first whose right
+// end is at or right of x (every one before it ends left of x).
+double line_elevation_ascending(const Polyline &line, double x) {
+    if (x <= line.front().first)
+        return line.front().second;
+    if (x >= line.back().first)
+        return line.back().second;
+    const auto b = std::lower_bound(line.begin() + 1, line.end(), x,
+                                    [](const std::pair<double, double> &p, double v) { return p.first < v; });
+    const auto a = b - 1;
+    if (b->first == a->first)
+        return a->second;
+    return a->second + (x - a->first) * (b->second - a->second) / (b->first - a->first);
+}
+
 std::optional<std::pair<double, double>> entry_exit_from_left(double xc, double yc, double R, const Polyline &ground,
                                                               const GroundFn &at) {
     std::vector<double> vertex_xs;
@@ -894,18 +935,17 @@ std::optional<std::pair<double, double>> entry_exit_from_left(double xc, double 
     }
 }
 
-} // namespace
-
-std::optional<std::pair<double, double>> circle_entry_exit(double xc, double yc, double R, const Polyline &ground,
-                                                           bool from_right) {
+// circle_entry_exit with the ground's elevation taken by `elevation` (line, x).
+std::optional<std::pair<double, double>> entry_exit_by(double xc, double yc, double R, const Polyline &ground,
+                                                       bool from_right, double (*elevation)(const Polyline &, double)) {
     if (ground.size() < 2 || detail::circle_ground_crossings(xc, yc, R, ground).size() < 2)
         return std::nullopt;
     const double left = ground.front().first;
     const double right = ground.back().first;
-    const GroundFn at = [&ground, left, right](double x) -> std::optional<double> {
+    const GroundFn at = [&ground, left, right, elevation](double x) -> std::optional<double> {
         if (x < left || x > right)
             return std::nullopt;
-        return line_elevation(ground, x);
+        return elevation(ground, x);
     };
     if (!from_right)
         return entry_exit_from_left(xc, yc, R, ground, at);
@@ -920,6 +960,20 @@ std::optional<std::pair<double, double>> circle_entry_exit(double xc, double yc,
     if (!ends)
         return std::nullopt;
     return std::make_pair(-ends->second, -ends->first);
+}
+
+} // namespace
+
+std::optional<std::pair<double, double>> circle_entry_exit(double xc, double yc, double R, const Polyline &ground,
+                                                           bool from_right) {
+    // A line drawn left to right (every ground line a section gives) is searched; any other is scanned.
+    return entry_exit_by(xc, yc, R, ground, from_right,
+                         detail::xs_ascend(ground) ? &line_elevation_ascending : &line_elevation);
+}
+
+std::optional<std::pair<double, double>> circle_entry_exit_reference(double xc, double yc, double R,
+                                                                     const Polyline &ground, bool from_right) {
+    return entry_exit_by(xc, yc, R, ground, from_right, &line_elevation);
 }
 
 } // namespace slope_stability

@@ -194,6 +194,14 @@ std::vector<double> circle_ground_crossings(double xc, double yc, double R,
                                             const std::vector<std::pair<double, double>> &polyline,
                                             const PolylineBoxes &boxes);
 
+// Whether the line's x never fall from one point to the next (a vertical step allowed); false for a NaN x.
+bool xs_ascend(const std::vector<std::pair<double, double>> &line);
+// The segments [first, last) of a line whose x ascend (xs_ascend) that reach the x range [lo, hi]: where the line
+// ascends, the only ones a crossing or an elevation in that range can come from. A caller widens the range by the
+// tolerance of what it finds on a segment.
+std::pair<std::size_t, std::size_t> segments_reaching(const std::vector<std::pair<double, double>> &line, double lo,
+                                                      double hi);
+
 // Entry and exit of a circle on a ground given as a callable (empty where there is no ground),
 // with the polyline of that ground when there is one (fewer than 2 points: the ground is sampled).
 // `breaks` are the x of the section's corners; `model_name` only enters the messages.
@@ -248,5 +256,10 @@ find_entry_exit_x_or_refusal(double xc, double yc, double R, const std::vector<d
 std::optional<std::pair<double, double>> circle_entry_exit(double xc, double yc, double R,
                                                            const std::vector<std::pair<double, double>> &ground,
                                                            bool from_right);
+// circle_entry_exit with the ground's elevation at each candidate scanned from the line's start: what the search of
+// the line that circle_entry_exit takes must match, bit for bit.
+std::optional<std::pair<double, double>>
+circle_entry_exit_reference(double xc, double yc, double R, const std::vector<std::pair<double, double>> &ground,
+                            bool from_right);
 
 } // namespace slope_stability

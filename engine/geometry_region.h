@@ -433,9 +433,19 @@ private:
     // Calls fn(e) for the index of every slicing edge whose reach overlaps (lo, hi): x_reach_hi > lo and
     // x_reach_lo < hi, in no particular order.
     template <class Fn> void for_each_edge_reaching(double lo, double hi, Fn &&fn) const;
+    // The water table's breaks of a surface over (lo, hi), in_range being x > lo && x < hi; the plain form asks every
+    // point and segment of the table.
     template <class InRange, class SurfaceCrossings>
-    void add_water_table_breaks(const InRange &in_range, std::vector<SliceScratch::Break> &breaks,
+    void add_water_table_breaks(double lo, double hi, const InRange &in_range, std::vector<SliceScratch::Break> &breaks,
                                 const SurfaceCrossings &surface_crossings) const;
+    // add_water_table_breaks with the crossings of a circle, and its plain form.
+    void add_circle_water_breaks(double xc, double yc, double R, double lo, double hi,
+                                 std::vector<SliceScratch::Break> &breaks) const;
+    void add_circle_water_breaks_plain(double xc, double yc, double R, double lo, double hi,
+                                       std::vector<SliceScratch::Break> &breaks) const;
+    template <class InRange, class SurfaceCrossings>
+    void add_water_table_breaks_plain(const InRange &in_range, std::vector<SliceScratch::Break> &breaks,
+                                      const SurfaceCrossings &surface_crossings) const;
 
     // Lookups of the section that every slicing asks, built once with the geometry.
     struct SlicingEdge {
@@ -509,6 +519,14 @@ private:
     Lookup<double> edge_reach_hi_most{lookup_store};
     std::size_t edge_reach_leaves = 0;
     void build_reach_index();
+    // edge_water_begin and edge_water, each edge asking only the table's segments its x range reaches; the plain
+    // build asks every segment for every edge.
+    void build_water_crossings();
+    void build_water_crossings_plain();
+    // water_ground_x likewise, each table segment asking the ground segments its x range reaches.
+    void build_water_ground_crossings();
+    void build_water_ground_crossings_plain();
+    double water_margin = 0.0;            // how far past a table segment's x range a crossing found on it may lie
     std::vector<double> water_ground_x;   // where the water table's segments cross the ground line
     std::vector<double> corner_x;         // every region corner's x, polygon by polygon
     std::vector<double> entry_candidates; // corner_x and the ground line's x, ascending

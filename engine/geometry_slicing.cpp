@@ -428,15 +428,11 @@ bool has_water_table(const std::optional<std::vector<XY>> &wt) {
 // Lookups built with the geometry
 
 void RegionGeometry::build_slicing_lookups() {
-    const bool water = has_water_table(water_table);
     slicing_edges.clear();
-    edge_water_begin.clear();
-    edge_water.clear();
     std::size_t corners = 0;
     for (const auto &polygon : region_polygons)
         corners += polygon.size();
     slicing_edges.reserve(corners);
-    edge_water_begin.reserve(corners + 1);
     std::size_t ground_place = 0; // the ground's lookups go along the outlines, each near the one before
     for (const auto &polygon : region_polygons) {
         for (std::size_t k = 0; k < polygon.size(); ++k) {
@@ -450,16 +446,9 @@ void RegionGeometry::build_slicing_lookups() {
             const double slack = 1e-9 * (std::fabs(p.first) + std::fabs(q.first)) + 1e-300;
             slicing_edges.push_back({p, q, on_ground, dx, dy, dd, point_like(dd), std::min(p.first, q.first) - slack,
                                      std::max(p.first, q.first) + slack});
-            edge_water_begin.push_back(edge_water.size());
-            if (!water || on_ground)
-                continue;
-            const auto &wt = *water_table;
-            for (std::size_t i = 0; i + 1 < wt.size(); ++i)
-                if (const auto c = segment_crossing(p, q, wt[i], wt[i + 1]))
-                    edge_water.push_back(*c);
         }
     }
-    edge_water_begin.push_back(edge_water.size());
+    build_water_crossings();
 
     build_bands();
     most_band_edges = 0;
@@ -530,16 +519,94 @@ void RegionGeometry::build_slicing_lookups() {
     entry_candidates.insert(entry_candidates.end(), corner_x_ascending.begin() + static_cast<std::ptrdiff_t>(corner),
                             corner_x_ascending.end());
 
-    water_ground_x.clear();
-    if (water) {
-        const auto &wt = *water_table;
-        const auto &ground = ground_polyline;
-        for (std::size_t i = 0; i + 1 < wt.size(); ++i)
-            for (std::size_t k = 0; k + 1 < ground.size(); ++k)
-                if (const auto c = segment_crossing(wt[i], wt[i + 1], ground[k], ground[k + 1]))
-                    water_ground_x.push_back(c->first);
-    }
+    build_water_ground_crossings();
     build_band_margins();
+}
+
+namespace {
+// Half the width by which a crossing's x may stray past the x range of a segment it lies on: the parameters are
+// let 1e-12 past the ends, and rounding adds a few ulps of the coordinates. A billionth of the largest x is far
+// more than both.
+double crossing_reach(const std::vector<XY> &a, const std::vector<XY> &b) {
+    double largest = 0.0;
+    for (const std::vector<XY> *line : {&a, &b})
+        for (const XY &p : *line)
+            largest = std::max(largest, std::fabs(p.first));
+    return 1e-9 * largest + 1e-300;
+}
+} // namespace
+
+void RegionGeometry::build_water_crossings() {
+    edge_water_begin.clear();
+    edge_water.clear();
+    edge_water_begin.reserve(slicing_edges.size() + 1);
+    const bool water = has_water_table(water_table);
+    // The table is sorted by x, so the segments an edge can cross are one run of it, found by its x range.
+    water_margin = water ? crossing_reach(*water_table, {}) : 0.0;
+    double corner_reach = 0.0;
+    for (const SlicingEdge &edge : slicing_edges)
+        corner_reach = std::max({corner_reach, std::fabs(edge.p.first), std::fabs(edge.q.first)});
+    const double margin = water_margin + 1e-9 * corner_reach;
+    for (const SlicingEdge &edge : slicing_edges) {
+        edge_water_begin.push_back(edge_water.size());
+        if (!water || edge.on_ground)
+            continue;
+        const auto &wt = *water_table;
+        const auto [first, last] = detail::segments_reaching(wt, std::min(edge.p.first, edge.q.first) - margin,
+                                                             std::max(edge.p.first, edge.q.first) + margin);
+        for (std::size_t i = first; i < last; ++i)
+            if (const auto c = segment_crossing(edge.p, edge.q, wt[i], wt[i + 1]))
+                edge_water.push_back(*c);
+    }
+    edge_water_begin.push_back(edge_water.size());
+}
+
+void RegionGeometry::build_water_crossings_plain() {
+    edge_water_begin.clear();
+    edge_water.clear();
+    const bool water = has_water_table(water_table);
+    for (const SlicingEdge &edge : slicing_edges) {
+        edge_water_begin.push_back(edge_water.size());
+        if (!water || edge.on_ground)
+            continue;
+        const auto &wt = *water_table;
+        for (std::size_t i = 0; i + 1 < wt.size(); ++i)
+            if (const auto c = segment_crossing(edge.p, edge.q, wt[i], wt[i + 1]))
+                edge_water.push_back(*c);
+    }
+    edge_water_begin.push_back(edge_water.size());
+}
+
+void RegionGeometry::build_water_ground_crossings() {
+    water_ground_x.clear();
+    if (!has_water_table(water_table))
+        return;
+    const auto &wt = *water_table;
+    const auto &ground = ground_polyline;
+    if (!detail::xs_ascend(ground)) {
+        build_water_ground_crossings_plain();
+        return;
+    }
+    // Both lines ascend in x: each table segment can cross only the run of ground segments its x range reaches.
+    const double margin = crossing_reach(wt, ground);
+    for (std::size_t i = 0; i + 1 < wt.size(); ++i) {
+        const auto [first, last] = detail::segments_reaching(ground, wt[i].first - margin, wt[i + 1].first + margin);
+        for (std::size_t k = first; k < last; ++k)
+            if (const auto c = segment_crossing(wt[i], wt[i + 1], ground[k], ground[k + 1]))
+                water_ground_x.push_back(c->first);
+    }
+}
+
+void RegionGeometry::build_water_ground_crossings_plain() {
+    water_ground_x.clear();
+    if (!has_water_table(water_table))
+        return;
+    const auto &wt = *water_table;
+    const auto &ground = ground_polyline;
+    for (std::size_t i = 0; i + 1 < wt.size(); ++i)
+        for (std::size_t k = 0; k + 1 < ground.size(); ++k)
+            if (const auto c = segment_crossing(wt[i], wt[i + 1], ground[k], ground[k + 1]))
+                water_ground_x.push_back(c->first);
 }
 
 void RegionGeometry::build_reach_index() {
@@ -1504,9 +1571,27 @@ void RegionGeometry::add_corner_breaks(const SlipSurfaceDef &def, double lo, dou
 // The water table's points (hard breaks) and, segment by segment, where the slip surface crosses
 // it (added by `surface_crossings`) and where the ground line crosses it (soft breaks). Breaks at
 // equal x merge whatever their order, a hard one making the merged break hard.
+// The table ascends in x (it is sorted when the geometry is built), so its points and the segments that reach into
+// (lo, hi) are one run of it, found by a search: a surface asks only the table over its mass.
 template <class InRange, class SurfaceCrossings>
-void RegionGeometry::add_water_table_breaks(const InRange &in_range, std::vector<SliceScratch::Break> &breaks,
+void RegionGeometry::add_water_table_breaks(double lo, double hi, const InRange &in_range,
+                                            std::vector<SliceScratch::Break> &breaks,
                                             const SurfaceCrossings &surface_crossings) const {
+    const auto &wt = *water_table;
+    const auto [first, last] = detail::segments_reaching(wt, lo - water_margin, hi + water_margin);
+    for (std::size_t i = first; i <= last && i < wt.size(); ++i)
+        if (in_range(wt[i].first))
+            breaks.emplace_back(wt[i].first, true);
+    for (std::size_t i = first; i < last; ++i)
+        surface_crossings(wt[i], wt[i + 1]);
+    for (double x : water_ground_x)
+        if (in_range(x))
+            breaks.emplace_back(x, false);
+}
+
+template <class InRange, class SurfaceCrossings>
+void RegionGeometry::add_water_table_breaks_plain(const InRange &in_range, std::vector<SliceScratch::Break> &breaks,
+                                                  const SurfaceCrossings &surface_crossings) const {
     const auto &wt = *water_table;
     for (const XY &p : wt)
         if (in_range(p.first))
@@ -1516,6 +1601,26 @@ void RegionGeometry::add_water_table_breaks(const InRange &in_range, std::vector
     for (double x : water_ground_x)
         if (in_range(x))
             breaks.emplace_back(x, false);
+}
+
+void RegionGeometry::add_circle_water_breaks(double xc, double yc, double R, double lo, double hi,
+                                             std::vector<SliceScratch::Break> &breaks) const {
+    const auto in_range = [&](double x) { return x > lo && x < hi; };
+    add_water_table_breaks(lo, hi, in_range, breaks, [&](const XY &w0, const XY &w1) {
+        for (const XY &c : lower_circle_crossings(xc, yc, R, w0, w1))
+            if (in_range(c.first))
+                breaks.emplace_back(c.first, false);
+    });
+}
+
+void RegionGeometry::add_circle_water_breaks_plain(double xc, double yc, double R, double lo, double hi,
+                                                   std::vector<SliceScratch::Break> &breaks) const {
+    const auto in_range = [&](double x) { return x > lo && x < hi; };
+    add_water_table_breaks_plain(in_range, breaks, [&](const XY &w0, const XY &w1) {
+        for (const XY &c : lower_circle_crossings(xc, yc, R, w0, w1))
+            if (in_range(c.first))
+                breaks.emplace_back(c.first, false);
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1737,13 +1842,8 @@ void RegionGeometry::circle_stations_into(const SlipSurfaceDef &def, int n, Slic
         }
     });
 
-    if (water) {
-        add_water_table_breaks(in_range, breaks, [&](const XY &w0, const XY &w1) {
-            for (const XY &c : lower_circle_crossings(xc, yc, R, w0, w1))
-                if (in_range(c.first))
-                    breaks.emplace_back(c.first, false);
-        });
-    }
+    if (water)
+        add_circle_water_breaks(xc, yc, R, lo, hi, breaks);
     stations_from_breaks(def.x_entry, def.x_exit, n, scratch);
 }
 
@@ -1772,9 +1872,10 @@ void RegionGeometry::polyline_stations_into(const SlipSurfaceDef &def, const std
         def, lo, hi, in_range, [&def](double x) { return def.surface_y(x); }, breaks);
 
     const bool water = has_water_table(water_table);
-    for (std::size_t e = 0; e < slicing_edges.size(); ++e) {
+    // Only the edges with a point in range can give a break.
+    for_each_edge_reaching(lo, hi, [&](std::size_t e) {
         if (slicing_edges[e].on_ground)
-            continue;
+            return;
         const XY &p = slicing_edges[e].p;
         const XY &q = slicing_edges[e].q;
         for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
@@ -1793,10 +1894,10 @@ void RegionGeometry::polyline_stations_into(const SlipSurfaceDef &def, const std
             if (s && *s < c.second)
                 breaks.emplace_back(c.first, false);
         }
-    }
+    });
 
     if (water) {
-        add_water_table_breaks(in_range, breaks, [&](const XY &w0, const XY &w1) {
+        add_water_table_breaks(lo, hi, in_range, breaks, [&](const XY &w0, const XY &w1) {
             for (std::size_t k = 0; k + 1 < pts.size(); ++k) {
                 const auto c = segment_crossing(w0, w1, pts[k], pts[k + 1]);
                 if (c && in_range(c->first))

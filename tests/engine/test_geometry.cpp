@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
+#include <random>
 #include <stdexcept>
 
 namespace {
@@ -360,6 +363,72 @@ TEST(EntryExitOnAGroundLine, TouchingCornerCutsTheMassOnTheFarSide) {
             EXPECT_NEAR(right->first, left->first, 1e-9) << c.gap;
         }
     }
+}
+
+// A ground surveyed every 0.1 to 0.5 m (seeded), each height off a 2:1 slope by up to 5 cm and rounded to the
+// millimetre, left to right.
+std::vector<XY> surveyed_ground(int count) {
+    std::mt19937 rng(static_cast<unsigned>(count));
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<XY> ground;
+    double x = 0.0;
+    for (int i = 0; i < count; ++i) {
+        const double line = x <= 20.0 ? 20.0 : x >= 40.0 ? 10.0 : 20.0 - (x - 20.0) / 2.0;
+        ground.push_back(
+            {std::round(x * 1000.0) / 1000.0, std::round((line + 0.1 * unit(rng) - 0.05) * 1000.0) / 1000.0});
+        x += 0.1 + 0.4 * unit(rng);
+    }
+    return ground;
+}
+
+bool same_ends(const std::optional<std::pair<double, double>> &a, const std::optional<std::pair<double, double>> &b) {
+    if (a.has_value() != b.has_value())
+        return false;
+    return !a || (std::memcmp(&a->first, &b->first, sizeof(double)) == 0 &&
+                  std::memcmp(&a->second, &b->second, sizeof(double)) == 0);
+}
+
+TEST(EntryExitOnAGroundLine, SearchedGroundGivesTheEndsOfTheScannedOne) {
+    const std::vector<XY> survey = surveyed_ground(800);
+    // Crosses four times (enters twice), has vertical steps, a repeated point and a corner the circle (20, 10, 6)
+    // touches from below at (20, 4).
+    const std::vector<XY> steps{{0, 9},  {4, 9},  {4, 6},    {8, 6},  {8, 6},  {12, 1}, {16, 6}, {16, 8},
+                                {20, 4}, {24, 8}, {24, 5.5}, {30, 5}, {30, 5}, {34, 9}, {40, 9}};
+    std::vector<XY> backwards_line = steps; // drawn right to left: scanned, not searched
+    std::reverse(backwards_line.begin(), backwards_line.end());
+    const std::vector<XY> &backwards = backwards_line;
+    const std::vector<XY> overhang{{0, 10}, {10, 10}, {14, 6}, {12, 3}, {20, 2}, {30, 2}};
+    struct Circle {
+        double xc, yc, R;
+    };
+    std::vector<std::pair<const std::vector<XY> *, Circle>> cases;
+    for (const std::vector<XY> *ground : {&steps, &backwards, &overhang})
+        for (const Circle &c : {Circle{20, 10, 6}, Circle{20, 10, 8}, Circle{14, 14, 12}, Circle{20, 30, 27},
+                                Circle{6, 12, 8}, Circle{12, 11, 10}, Circle{20, 10, 1}})
+            cases.push_back({ground, c});
+    // Circles through two surveyed points, and circles whose lowest point rests on a surveyed point (tangent there).
+    std::mt19937 rng(7);
+    for (int k = 0; k < 150; ++k) {
+        const XY &a = survey[rng() % survey.size()];
+        const XY &b = survey[rng() % survey.size()];
+        if (k % 3 == 0) {
+            cases.push_back({&survey, Circle{a.first, a.second + 5.0 + (rng() % 40), 5.0 + (rng() % 40)}});
+            continue;
+        }
+        const double xc = 0.5 * (a.first + b.first);
+        const double yc = std::max(a.second, b.second) + 1.0 + (rng() % 30);
+        cases.push_back({&survey, Circle{xc, yc, std::hypot(a.first - xc, a.second - yc)}});
+    }
+    int answered = 0;
+    for (const auto &[ground, c] : cases) {
+        for (bool from_right : {false, true}) {
+            const auto fast = circle_entry_exit(c.xc, c.yc, c.R, *ground, from_right);
+            const auto plain = circle_entry_exit_reference(c.xc, c.yc, c.R, *ground, from_right);
+            EXPECT_TRUE(same_ends(fast, plain)) << c.xc << " " << c.yc << " " << c.R << " " << from_right;
+            answered += fast ? 1 : 0;
+        }
+    }
+    EXPECT_GT(answered, 250);
 }
 
 TEST(SimpleCircularGeometry, SlicesAnAnalyticSlope) {

@@ -1158,6 +1158,43 @@ struct RegionGeometryTestAccess {
         std::sort(plain.entry_candidates.begin(), plain.entry_candidates.end());
         return lookups(plain);
     }
+    // The water table's crossings with the region edges and with the ground line, every number in full, and the
+    // same from the builds that ask every segment.
+    static std::string water_crossings(const RegionGeometry &g) {
+        std::string out;
+        for (std::size_t b : g.edge_water_begin)
+            out += std::to_string(b) + " ";
+        out += "| ";
+        for (const XY &c : g.edge_water)
+            out += bits(c.first) + bits(c.second);
+        out += "| ";
+        for (double x : g.water_ground_x)
+            out += bits(x);
+        return out;
+    }
+    static std::string plain_water_crossings(const RegionGeometry &g) {
+        RegionGeometry plain = g;
+        plain.build_water_crossings_plain();
+        plain.build_water_ground_crossings_plain();
+        return water_crossings(plain);
+    }
+    // The water table's breaks of a circle over (lo, hi), through the run of the table over it and through every
+    // point and segment.
+    static std::string circle_water_breaks(const RegionGeometry &g, double xc, double yc, double R, double lo,
+                                           double hi, bool plain) {
+        std::vector<SliceScratch::Break> breaks;
+        if (plain)
+            g.add_circle_water_breaks_plain(xc, yc, R, lo, hi, breaks);
+        else
+            g.add_circle_water_breaks(xc, yc, R, lo, hi, breaks);
+        std::string out;
+        for (const SliceScratch::Break &b : breaks)
+            out += bits(b.x) + (b.hard ? "h " : "s ");
+        return out;
+    }
+    static std::size_t water_crossing_count(const RegionGeometry &g) {
+        return g.edge_water.size() + g.water_ground_x.size();
+    }
     static const Region *region_at(const RegionGeometry &g, double x, double y) { return g.region_at(x, y); }
     static const Region *region_at_plain(const RegionGeometry &g, double x, double y) {
         return g.region_at_plain(x, y);
@@ -1625,6 +1662,130 @@ TEST(GeometryIndex, SameLookupsAsThePlainBuilds) {
 // alone and walked left to right; on survey ground, layers, overhangs over a gap, random sections, with loose
 // points, each facing both ways and with its points out of the order of their ids; built anew and rebuilt in the
 // room of the section before. It refuses what the full build refuses, in the same words.
+// A surveyed ground (a point every 0.1 to 0.5 m, seeded, heights off a 2:1 slope by up to 5 cm, to the millimetre)
+// over `layers` soils that follow it 1.5 m apart, on a level base; the water table from `water` at each surveyed x.
+RegionGeometry surveyed_layers(int count, int layers,
+                               const std::function<std::vector<XY>(const std::vector<XY> &)> &water) {
+    std::mt19937 rng(static_cast<unsigned>(count + layers));
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<XY> ground;
+    double x = 0.0;
+    for (int i = 0; i < count; ++i) {
+        const double line = x <= 20.0 ? 20.0 : x >= 40.0 ? 10.0 : 20.0 - (x - 20.0) / 2.0;
+        ground.push_back(
+            {std::round(x * 1000.0) / 1000.0, std::round((line + 0.1 * unit(rng) - 0.05) * 1000.0) / 1000.0});
+        x += 0.1 + 0.4 * unit(rng);
+    }
+    std::vector<RegionPoint> points;
+    std::vector<std::vector<int>> boundary(static_cast<std::size_t>(layers));
+    for (int k = 0; k < layers; ++k)
+        for (const XY &p : ground) {
+            points.push_back({static_cast<int>(points.size()) + 1, p.first, p.second - 1.5 * k});
+            boundary[static_cast<std::size_t>(k)].push_back(points.back().id);
+        }
+    points.push_back({static_cast<int>(points.size()) + 1, ground.front().first, -10.0});
+    points.push_back({static_cast<int>(points.size()) + 1, ground.back().first, -10.0});
+    const std::vector<int> base = {static_cast<int>(points.size()) - 1, static_cast<int>(points.size())};
+    std::vector<Region> regions;
+    for (int k = 0; k < layers; ++k) {
+        Region r{k + 1, {}, 18.0 + k, 5.0 + k, 25.0 + k, true, std::nullopt};
+        const std::vector<int> &top = boundary[static_cast<std::size_t>(k)];
+        r.point_ids.assign(top.rbegin(), top.rend());
+        const std::vector<int> &under = k + 1 < layers ? boundary[static_cast<std::size_t>(k) + 1] : base;
+        r.point_ids.insert(r.point_ids.end(), under.begin(), under.end());
+        regions.push_back(r);
+    }
+    return RegionGeometry(std::move(points), std::move(regions), water(ground));
+}
+
+TEST(GeometryIndex, WaterCrossingsAreThoseOfEverySegment) {
+    using Table = std::function<std::vector<XY>(const std::vector<XY> &)>;
+    const Table crossing = [](const std::vector<XY> &g) { // in and out of the ground and every layer boundary
+        std::vector<XY> wt;
+        for (const XY &p : g)
+            wt.push_back({p.first, std::round((p.second - 2.0 + 3.5 * std::sin(p.first / 3.0)) * 1000.0) / 1000.0});
+        return wt;
+    };
+    const Table above = [](const std::vector<XY> &g) { // a pond over everything
+        std::vector<XY> wt;
+        for (const XY &p : g)
+            wt.push_back({p.first, 25.0 + 0.01 * (p.first - std::floor(p.first))});
+        return wt;
+    };
+    const Table below = [](const std::vector<XY> &g) {
+        std::vector<XY> wt;
+        for (const XY &p : g)
+            wt.push_back({p.first, -12.0});
+        return wt;
+    };
+    const Table on_a_boundary = [](const std::vector<XY> &g) { // on the second boundary's corners for a stretch
+        std::vector<XY> wt;
+        for (const XY &p : g)
+            wt.push_back({p.first, p.first > 15.0 && p.first < 35.0 ? p.second - 1.5 : 14.0});
+        return wt;
+    };
+    const Table steps = [](const std::vector<XY> &g) { // vertical steps, repeated points, beyond both ends
+        std::vector<XY> wt = {{g.front().first - 5.0, 18.0}};
+        for (std::size_t i = 0; i < g.size(); i += 7) {
+            wt.push_back({g[i].first, g[i].second - 1.0});
+            wt.push_back({g[i].first, g[i].second + 0.5});
+            wt.push_back({g[i].first, g[i].second + 0.5});
+        }
+        wt.push_back({g.back().first + 5.0, 9.0});
+        return wt;
+    };
+    const Table shuffled = [&crossing](const std::vector<XY> &g) { // given in no order: the geometry sorts it
+        std::vector<XY> wt = crossing(g);
+        std::shuffle(wt.begin(), wt.end(), std::mt19937(3));
+        return wt;
+    };
+    std::vector<std::pair<std::string, RegionGeometry>> sections;
+    sections.emplace_back("crossing, 2 layers", surveyed_layers(600, 2, crossing));
+    sections.emplace_back("crossing, 5 layers", surveyed_layers(300, 5, crossing));
+    sections.emplace_back("above", surveyed_layers(300, 3, above));
+    sections.emplace_back("below", surveyed_layers(300, 3, below));
+    sections.emplace_back("on a boundary", surveyed_layers(300, 3, on_a_boundary));
+    sections.emplace_back("steps", surveyed_layers(300, 2, steps));
+    sections.emplace_back("shuffled", surveyed_layers(300, 2, shuffled));
+    sections.emplace_back("survey layers", survey_ground(1500, true));
+    std::mt19937 rng(11);
+    for (int k = 0; k < 150; ++k) {
+        for (;;) { // a loose quadrilateral may be refused as a polygon: draw again
+            try {
+                sections.emplace_back("random " + std::to_string(k), random_section(rng, k % 2 == 1));
+                break;
+            } catch (const ModelGeometryError &) {
+            }
+        }
+    }
+    std::size_t crossings = 0;
+    std::size_t circle_breaks = 0;
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (const auto &[name, g] : sections) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(RegionGeometryTestAccess::water_crossings(g), RegionGeometryTestAccess::plain_water_crossings(g));
+        // A surface over part of the section asks only the table over its mass, with the same breaks.
+        if (g.water_table) {
+            const auto [left, right] = g.ground_bounds();
+            for (int k = 0; k < 12; ++k) {
+                const double xc = left + (right - left) * unit(rng);
+                const double R = 2.0 + 0.5 * (right - left) * unit(rng);
+                const double yc = 5.0 + R * unit(rng);
+                const double lo = xc - R * unit(rng), hi = xc + R * unit(rng);
+                const std::string fast = RegionGeometryTestAccess::circle_water_breaks(g, xc, yc, R, lo, hi, false);
+                EXPECT_EQ(fast, RegionGeometryTestAccess::circle_water_breaks(g, xc, yc, R, lo, hi, true));
+                circle_breaks += fast.size();
+            }
+        }
+        crossings += RegionGeometryTestAccess::water_crossing_count(g);
+        if (name.rfind("crossing", 0) == 0) {
+            EXPECT_GT(RegionGeometryTestAccess::water_crossing_count(g), 40u);
+        }
+    }
+    EXPECT_GT(crossings, 1000u);
+    EXPECT_GT(circle_breaks, 1000u);
+}
+
 TEST(GroundSurface, SameGroundAsTheFullBuild) {
     static_assert(!std::is_convertible_v<GroundSurface *, GeometryEngine *>, "the ground alone is not sliceable");
     static_assert(!std::is_convertible_v<GroundSurface *, RegionGeometry *>, "the ground alone is not sliceable");
