@@ -225,12 +225,17 @@ TrialResult segment_search(const GeometryEngine &engine, const EntryExitSearchPa
     const int per_pair = nr > 0 ? nr + 1 : 1;
 
     Best best;
+    // The exit points are the same for every entry point: walked along the exit path once, not once per entry.
+    std::vector<XY> exit_points;
+    exit_points.reserve(static_cast<std::size_t>(nx) + 1);
+    for (int k = 0; k <= nx; ++k)
+        exit_points.push_back(point_along(*params.exit_ground, k, params.exit_increments));
     for (int i = 0; i <= ne; ++i) {
         if (progress && !progress(i, ne + 1))
             throw SearchCancelled();
         const auto [x_en, y_en] = point_along(*params.entry_ground, i, params.entry_increments);
         for (int k = 0; k <= nx; ++k) {
-            const auto [x_ex, y_ex] = point_along(*params.exit_ground, k, params.exit_increments);
+            const auto [x_ex, y_ex] = exit_points[static_cast<std::size_t>(k)];
             if (!(x_ex > x_en))
                 continue;
             // The deepest circle of the pair has its centre level with the higher point.
