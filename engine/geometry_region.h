@@ -412,7 +412,7 @@ private:
     // The column lists of band_level_y and band_sloped from band_edges, band by band: the reference of the counted
     // build in build_bands.
     void build_band_columns_plain();
-    // region_containing through the index of region edges by height (the same answers).
+    // region_containing through the crossing index of each region (the same answers).
     const Region *region_at(double x, double y) const;
     // region_containing, asking every edge of the regions whose height range holds y.
     const Region *region_at_plain(double x, double y) const;
@@ -539,31 +539,19 @@ private:
         bool vertical;
     };
     Lookup<RegionEdge> region_edges{lookup_store};
-    // region_edges by height: the distinct corner heights, per level between two where its edges start, and
-    // the edges straddling each level, later regions first (empty where the index would grow too large).
-    Lookup<double> region_index_y{lookup_store};
-    // Per stretch of equal height over region_index_y's span, the level holding its bottom: where a lookup of
-    // the level starts walking, a step or two from its answer (empty: the binary search serves).
-    Lookup<std::uint32_t> region_level_start{lookup_store};
-    double region_level_scale = 0.0; // stretches per metre
-    std::size_t region_level_of(double y) const;
-    Lookup<std::size_t> region_index_begin{lookup_store};
-    Lookup<std::uint32_t> region_index_edges{lookup_store}; // into region_edges
-    Lookup<std::uint32_t> region_of_edge{lookup_store};     // per entry of region_edges, its region
     // Each region's corner heights of region_edges, ascending and each once, with where each region's start (and
-    // the end): worked out once for both region indexes.
+    // the end).
     struct RegionHeights {
         std::vector<double> y;
         std::vector<std::size_t> begin;
     };
     RegionHeights region_heights() const;
-    void build_region_index(const RegionHeights &heights);
-    // Where the level index would grow too large (the edges of an uneven ground line straddle many heights, so
-    // that each level lists most of them), a crossing index per region serves instead. region_at_plain's count
-    // of a region's edges crossing height y right of x is then the count of the straddling edges whose reach
-    // lies wholly right of x (their crossing cannot round to x or left of it), found by height in a tree over the
-    // region's corner heights whose nodes list their edges by reach, and the exact test of the few edges whose
-    // reach holds x, found through a tree over reach. Built in O(n log n), asked in O(log^2 n) per region.
+    // A crossing index per region, which region_at asks. region_at_plain's count of a region's edges crossing
+    // height y right of x is the count of the straddling edges whose reach lies wholly right of x (their crossing
+    // cannot round to x or left of it), found by height in a tree over the region's corner heights whose nodes list
+    // their edges by reach, and the exact test of the few edges whose reach holds x, found through a tree over
+    // reach. Built in O(n log n), asked in O(log^2 n) per region: a level index listing each height's straddling
+    // edges grows with the square of an uneven ground line's points, whose edges straddle many heights.
     // Empty where the coordinates leave no bound on the crossings' rounding (see build_region_crossings).
     Lookup<std::size_t> crossing_y_begin{lookup_store};    // per region, where its heights start
     Lookup<double> crossing_y{lookup_store};               // per region, its straddling edges' ends' heights

@@ -499,9 +499,7 @@ void RegionGeometry::build_slicing_lookups() {
     }
     region_edge_begin.push_back(region_edges.size());
     const RegionHeights heights = region_heights();
-    build_region_index(heights);
-    if (region_index_y.empty())
-        build_region_crossings(heights);
+    build_region_crossings(heights);
     ground_boxes = detail::polyline_boxes(ground_polyline);
     build_reach_index();
     // The corners' x (ascending once the reach index has them so) and the ground line's, which ascend already,
@@ -1060,13 +1058,9 @@ void RegionGeometry::build_band_regions_by_parity() {
     }
 }
 
-// Through the level index region_at costs a step or two, and asking it is the cheaper; through the crossing
-// index (the heights of uneven ground) the parity is.
+// From the parity of the edges below: cheaper than asking region_at at each clear height.
 void RegionGeometry::build_band_regions() {
-    if (region_index_y.empty())
-        build_band_regions_by_parity();
-    else
-        build_band_regions_plain();
+    build_band_regions_by_parity();
 }
 
 void RegionGeometry::build_band_regions_plain() {
@@ -1147,76 +1141,6 @@ RegionGeometry::RegionHeights RegionGeometry::region_heights() const {
 // lookup costs the edges at that height, not every edge of every region. Where the levels would hold more
 // than a few times the edges (tall edges over many heights) the index is left empty and the plain count
 // serves.
-void RegionGeometry::build_region_index(const RegionHeights &heights) {
-    region_index_y.clear();
-    region_level_start.clear();
-    region_index_begin.clear();
-    region_index_edges.clear();
-    region_of_edge.clear();
-    if (region_edges.size() >= std::numeric_limits<std::uint32_t>::max())
-        return;
-    // One region's heights are sorted already; several regions' are sorted together (of equal heights only zeros
-    // of both signs differ, which every use of the levels compares alike).
-    region_index_y.assign(heights.y.begin(), heights.y.end());
-    if (regions.size() > 1)
-        std::sort(region_index_y.begin(), region_index_y.end());
-    region_index_y.erase(std::unique(region_index_y.begin(), region_index_y.end()), region_index_y.end());
-    if (region_index_y.size() < 2) {
-        region_index_y.clear();
-        return;
-    }
-    const std::size_t levels = region_index_y.size() - 1;
-    std::size_t place = 0; // an edge's ends lie near those of the edge before along its outline
-    const auto at = [&](double y) {
-        place = detail::lower_bound_from(region_index_y, y, place);
-        return place;
-    };
-    // The edges per level, counted as differences so that the count costs the edges alone.
-    std::vector<std::size_t> count(levels + 1, 0);
-    std::size_t total = 0;
-    for (const RegionEdge &e : region_edges) {
-        const std::size_t l = at(std::min(e.ay, e.by)), h = at(std::max(e.ay, e.by));
-        ++count[l];
-        --count[h];
-        total += h - l;
-        if (total > 16 * region_edges.size() + 4096) {
-            region_index_y.clear();
-            return;
-        }
-    }
-    region_index_begin.assign(levels + 1, 0);
-    std::size_t running = 0;
-    for (std::size_t k = 0; k < levels; ++k) {
-        running += count[k];
-        region_index_begin[k + 1] = region_index_begin[k] + running;
-    }
-    region_index_edges.resize(total);
-    std::vector<std::size_t> fill(region_index_begin.begin(), region_index_begin.end() - 1);
-    region_of_edge.assign(region_edges.size(), 0);
-    for (std::size_t r = regions.size(); r-- > 0;) {
-        for (std::size_t i = region_edge_begin[r]; i < region_edge_begin[r + 1]; ++i) {
-            const RegionEdge &e = region_edges[i];
-            region_of_edge[i] = static_cast<std::uint32_t>(r);
-            const std::size_t l = at(std::min(e.ay, e.by)), h = at(std::max(e.ay, e.by));
-            for (std::size_t k = l; k < h; ++k)
-                region_index_edges[fill[k]++] = static_cast<std::uint32_t>(i);
-        }
-    }
-    // Twice as many stretches as levels, so that evenly spread heights leave a level or two per stretch.
-    const double span = region_index_y.back() - region_index_y.front();
-    const std::size_t stretches = 2 * levels;
-    region_level_scale = static_cast<double>(stretches) / span;
-    if (!(span > 0.0) || !std::isfinite(region_level_scale) || levels >= std::numeric_limits<std::uint32_t>::max())
-        return;
-    region_level_start.resize(stretches);
-    for (std::size_t k = 0; k < stretches; ++k) {
-        const double bottom = region_index_y.front() + static_cast<double>(k) / region_level_scale;
-        const auto above = std::upper_bound(region_index_y.begin(), region_index_y.end(), bottom);
-        const auto level = static_cast<std::size_t>(std::max<std::ptrdiff_t>(above - region_index_y.begin() - 1, 0));
-        region_level_start[k] = static_cast<std::uint32_t>(std::min(level, levels - 1));
-    }
-}
-
 namespace {
 
 // The smallest power of two at or above n (1 for 0).
@@ -1353,28 +1277,6 @@ void RegionGeometry::build_region_crossings(const RegionHeights &heights) {
     crossing_near_tree_begin.push_back(crossing_near_hi_most.size());
 }
 
-// The level of region_index_y holding y (region_index_y[level] <= y < region_index_y[level + 1]), y inside
-// their span: the walk from its stretch's start checks the answer itself, so rounding in the stretch only
-// lengthens it; a long walk gives way to the binary search.
-std::size_t RegionGeometry::region_level_of(double y) const {
-    const std::size_t levels = region_index_y.size() - 1;
-    if (!region_level_start.empty()) {
-        const double t = (y - region_index_y.front()) * region_level_scale;
-        const std::size_t stretch = std::min(static_cast<std::size_t>(std::max(t, 0.0)), region_level_start.size() - 1);
-        std::size_t level = region_level_start[stretch];
-        for (int step = 0; step < 8; ++step) {
-            if (region_index_y[level] > y)
-                --level; // level >= 1 here: y is not below the first height
-            else if (level + 1 < levels && region_index_y[level + 1] <= y)
-                ++level;
-            else
-                return level;
-        }
-    }
-    return static_cast<std::size_t>(std::upper_bound(region_index_y.begin(), region_index_y.end(), y) -
-                                    region_index_y.begin() - 1);
-}
-
 namespace {
 
 // point_in_polygon's even-odd step: whether the edge crosses height y to the right of x. On a vertical edge the
@@ -1439,35 +1341,15 @@ bool RegionGeometry::crossing_inside(std::size_t r, double x, double y) const {
     return inside;
 }
 
-// region_at_plain's answer from the edges at y's level alone: the count of a region only ever toggles on an
-// edge straddling y, and every such edge is listed at that level.
+// region_at_plain's answer through each region's crossing index, later regions first.
 const Region *RegionGeometry::region_at(double x, double y) const {
-    if (region_index_y.empty()) {
-        if (crossing_y_begin.empty())
-            return region_at_plain(x, y);
-        for (std::size_t i = regions.size(); i-- > 0;) {
-            if (y < region_y_range[i].first || y >= region_y_range[i].second)
-                continue;
-            if (crossing_inside(i, x, y))
-                return &regions[i];
-        }
-        return nullptr;
-    }
-    if (!(y >= region_index_y.front() && y < region_index_y.back()))
-        return nullptr; // no edge straddles y (NaN included)
-    const std::size_t level = region_level_of(y);
-    const std::uint32_t *it = region_index_edges.data() + region_index_begin[level];
-    const std::uint32_t *const end = region_index_edges.data() + region_index_begin[level + 1];
-    while (it != end) {
-        const std::uint32_t region = region_of_edge[*it];
-        bool inside = false;
-        for (; it != end && region_of_edge[*it] == region; ++it) {
-            const RegionEdge &e = region_edges[*it];
-            if (crosses_right_of(e, x, y))
-                inside = !inside;
-        }
-        if (inside)
-            return &regions[region];
+    if (crossing_y_begin.empty())
+        return region_at_plain(x, y);
+    for (std::size_t i = regions.size(); i-- > 0;) {
+        if (y < region_y_range[i].first || y >= region_y_range[i].second)
+            continue;
+        if (crossing_inside(i, x, y))
+            return &regions[i];
     }
     return nullptr;
 }

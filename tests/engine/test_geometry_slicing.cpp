@@ -1205,15 +1205,7 @@ struct RegionGeometryTestAccess {
         copy.build_band_regions_by_parity();
         return lookups(copy).band_regions;
     }
-    static bool region_indexed(const RegionGeometry &g) { return !g.region_index_y.empty(); }
     static bool region_crossings_built(const RegionGeometry &g) { return !g.crossing_y_begin.empty(); }
-    // The same geometry with its region lookups served by the crossing index, whatever the level index would do.
-    static RegionGeometry with_crossing_index(const RegionGeometry &g) {
-        RegionGeometry copy = g;
-        copy.region_index_y.clear();
-        copy.build_region_crossings(copy.region_heights());
-        return copy;
-    }
     // The slicing edges a surface over (lo, hi) visits through the index, and those a pass over every edge
     // keeps, both ascending.
     static std::vector<std::size_t> edges_reaching(const RegionGeometry &g, double lo, double hi) {
@@ -1607,15 +1599,11 @@ TEST(GeometryIndex, SameLookupsAsThePlainBuilds) {
         if (name.rfind("survey", 0) == 0) {
             EXPECT_GT(RegionGeometryTestAccess::band_regions_known(g), 1000u);
         }
-        indexed += RegionGeometryTestAccess::region_indexed(g) ? 1 : 0;
-        // Survey ground overfills the level index; the crossing index must serve it, and it serves every section
-        // alike below.
+        indexed += RegionGeometryTestAccess::region_crossings_built(g) ? 1 : 0;
+        // Survey ground, whose edges straddle thousands of heights, is served by the crossing index too.
         if (name.rfind("survey", 0) == 0) {
-            EXPECT_FALSE(RegionGeometryTestAccess::region_indexed(g));
             EXPECT_TRUE(RegionGeometryTestAccess::region_crossings_built(g));
         }
-        const RegionGeometry crossing = RegionGeometryTestAccess::with_crossing_index(g);
-        EXPECT_TRUE(RegionGeometryTestAccess::region_crossings_built(crossing));
 
         std::vector<double> xs;
         for (const RegionPoint &p : g.points) {
@@ -1641,14 +1629,11 @@ TEST(GeometryIndex, SameLookupsAsThePlainBuilds) {
             for (double y : ys) {
                 const Region *b = RegionGeometryTestAccess::region_at_plain(g, x, y);
                 const Region *a = RegionGeometryTestAccess::region_at(g, x, y);
-                // The other index's answer, as a region of g.
-                const Region *c = RegionGeometryTestAccess::region_at(crossing, x, y);
-                const Region *c_in_g = c ? &g.regions[static_cast<std::size_t>(c - crossing.regions.data())] : nullptr;
-                mismatches += (a != b ? 1 : 0) + (c_in_g != b ? 1 : 0);
+                mismatches += a != b ? 1 : 0;
                 hits += a ? 1 : 0;
-                if ((a != b || c_in_g != b) && mismatches <= 3)
-                    ADD_FAILURE() << "region at (" << x << ", " << y << "): " << (a ? a->id : 0) << " and "
-                                  << (c ? c->id : 0) << " against " << (b ? b->id : 0);
+                if (a != b && mismatches <= 3)
+                    ADD_FAILURE() << "region at (" << x << ", " << y << "): " << (a ? a->id : 0) << " against "
+                                  << (b ? b->id : 0);
             }
         EXPECT_EQ(mismatches, 0);
         EXPECT_GT(hits, 0);
