@@ -390,10 +390,11 @@ bool same_ends(const std::optional<std::pair<double, double>> &a, const std::opt
 
 TEST(EntryExitOnAGroundLine, SearchedGroundGivesTheEndsOfTheScannedOne) {
     const std::vector<XY> survey = surveyed_ground(800);
-    // Crosses four times (enters twice), has vertical steps, a repeated point and a corner the circle (20, 10, 6)
-    // touches from below at (20, 4).
-    const std::vector<XY> steps{{0, 9},  {4, 9},  {4, 6},    {8, 6},  {8, 6},  {12, 1}, {16, 6}, {16, 8},
-                                {20, 4}, {24, 8}, {24, 5.5}, {30, 5}, {30, 5}, {34, 9}, {40, 9}};
+    // Crosses four times (enters twice), has vertical steps and a repeated point, and at the foot of the step at
+    // x = 20 a corner 0.1 mm over the lowest point of the circle (20, 10, 6): the height read at a step's x decides
+    // whether that circle's mass ends there.
+    const std::vector<XY> steps{{0, 9},       {4, 9},  {4, 6},  {8, 6},    {8, 6},  {12, 1}, {16, 6}, {16, 8},
+                                {20, 4.0001}, {20, 5}, {24, 8}, {24, 5.5}, {30, 5}, {30, 5}, {34, 9}, {40, 9}};
     std::vector<XY> backwards_line = steps; // drawn right to left: scanned, not searched
     std::reverse(backwards_line.begin(), backwards_line.end());
     const std::vector<XY> &backwards = backwards_line;
