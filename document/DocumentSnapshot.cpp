@@ -21,9 +21,11 @@ std::uint64_t avalanche(std::uint64_t h) {
     return h;
 }
 
+} // namespace
+
 // Each hash runs two lanes, over the even and the odd words, so that a pass over megabytes is not one chain of
 // multiplications; the second hash adds where the first one xors, with other constants and turns.
-KeyPrint plainKeyPrint(std::string_view key) {
+KeyPrint keyPrintOf(std::string_view key) {
     constexpr std::uint64_t kA = 0x9E3779B97F4A7C15ull, kB = 0xC2B2AE3D27D4EB4Full;
     constexpr std::uint64_t kC = 0x165667B19E3779F9ull, kD = 0xD6E8FEB86659FD93ull;
     const std::uint64_t size = key.size();
@@ -47,20 +49,6 @@ KeyPrint plainKeyPrint(std::string_view key) {
     b0 = rotl(b0 + tail[0], 27) * kD;
     b1 = rotl(b1 + tail[1], 23) * kB;
     return {avalanche(a0 ^ rotl(a1, 17)), avalanche(b0 + rotl(b1, 41) * kC)};
-}
-
-KeyPrintFunction keyPrintFunction = plainKeyPrint;
-
-} // namespace
-
-KeyPrint keyPrintOf(std::string_view key) {
-    return keyPrintFunction(key);
-}
-
-KeyPrintFunction replaceKeyPrintFunction(KeyPrintFunction function) {
-    const KeyPrintFunction was = keyPrintFunction;
-    keyPrintFunction = function ? function : plainKeyPrint;
-    return was;
 }
 
 DocumentSnapshot::DocumentSnapshot(std::shared_ptr<const std::string> text)

@@ -14,7 +14,8 @@
 namespace tarvelo {
 
 // Two independent 64-bit hashes of a saved-content key, taken in one pass. Keys of different prints differ; keys of
-// one print are compared as texts.
+// one print are compared as texts. A state keeps the print when its key goes: it is then told from another state
+// without taking its key again, which means reading the whole document.
 struct KeyPrint {
     std::uint64_t first = 0;
     std::uint64_t second = 0;
@@ -22,9 +23,6 @@ struct KeyPrint {
     friend bool operator!=(const KeyPrint &a, const KeyPrint &b) { return !(a == b); }
 };
 KeyPrint keyPrintOf(std::string_view key);
-// The function keyPrintOf uses, replaced (by tests, to give different keys one print); answers the one it replaced.
-using KeyPrintFunction = KeyPrint (*)(std::string_view);
-KeyPrintFunction replaceKeyPrintFunction(KeyPrintFunction function);
 
 class DocumentSnapshot;
 

@@ -17,29 +17,11 @@
 #include <algorithm>
 #include <cstdint>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 namespace tarvelo {
 
 using json = nlohmann::json;
 
 namespace {
-
-// The text and the trees a save builds of a large project run to a hundred megabytes and more, all freed once the
-// file is written; the C library keeps freed memory for the process unless asked to hand it back, and the window
-// then keeps the size of its largest save.
-struct HandBackFreedMemory {
-    HandBackFreedMemory() = default;
-    HandBackFreedMemory(const HandBackFreedMemory &) = delete;
-    HandBackFreedMemory &operator=(const HandBackFreedMemory &) = delete;
-    ~HandBackFreedMemory() {
-#if defined(__GLIBC__)
-        malloc_trim(0);
-#endif
-    }
-};
 
 std::string local8(const QString &text) {
     return text.toUtf8().toStdString();
@@ -160,7 +142,6 @@ void writeWholeFile(const QString &path, const std::string &bytes) {
 }
 
 void writeProjectToPath(ProjectDocument &document, const QString &path, bool keepResults) {
-    const HandBackFreedMemory handBack; // last out, after the text and the tree
     document.setDocumentFilePath(path);
     std::string bytes;
     try {

@@ -3,7 +3,6 @@
 #include "document/ProjectDocument.h"
 #include "runs/RunServices.h"
 #include "runs/SearchThread.h"
-#include "runs/SlopeFacingOf.h"
 
 namespace tarvelo {
 

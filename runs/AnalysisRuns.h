@@ -467,12 +467,8 @@ private:
 
     // [direction]
     mutable SlopeFacing facingCache_;
-    // The kept regions' polygons the facing is read from, built into the room of the last ones, and the cache of
-    // the facing keyed on those polygons (SlopeFacingOf.h).
-    struct FacingWork;
-    mutable std::unique_ptr<FacingWork> facingWork_;
-    // What the cached facing was last found or confirmed for, as the records hold it: the window asks for the
-    // facing several times an edit, and the same records need not have their polygons and key built again.
+    // What the cached facing was last found for, as the records hold it: the window asks for the facing several
+    // times an edit, and reading it afresh takes about 20 ms on a surveyed section of 60,000 corners.
     struct FacingRecords {
         std::vector<slope_stability::RegionPoint> points;
         std::vector<std::vector<int>> regionPointIds;

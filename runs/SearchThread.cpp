@@ -33,28 +33,10 @@ void SearchThread::waitUntilIdle() {
     signal_.wait(lock, [this] { return !busy_; });
 }
 
-void SearchThread::release(std::shared_ptr<const void> held) {
-    if (!held)
-        return;
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        released_.push_back(std::move(held));
-    }
-    signal_.notify_all();
-}
-
 void SearchThread::loop() {
     std::unique_lock<std::mutex> lock(mutex_);
     while (true) {
-        signal_.wait(lock, [this] { return quit_ || task_ || !released_.empty(); });
-        if (!released_.empty()) {
-            std::vector<std::shared_ptr<const void>> released = std::move(released_);
-            released_.clear();
-            lock.unlock();
-            released.clear();
-            lock.lock();
-            continue;
-        }
+        signal_.wait(lock, [this] { return quit_ || task_; });
         if (quit_)
             return;
         std::function<void()> task = std::move(task_);

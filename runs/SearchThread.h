@@ -4,10 +4,8 @@
 // case after case of a batch; on a machine with every core busy a new thread also waits its turn.
 #include <condition_variable>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 namespace tarvelo {
 
@@ -24,11 +22,6 @@ public:
     bool start(std::function<void()> task);
     // Returns once the task handed over last has returned and been let go (at once when none was).
     void waitUntilIdle();
-    // Hands over what a finished task left for the window thread (its report) once the window thread is done
-    // with it: the thread lets it go when it is free, before the next task. Memory a search allocated is then
-    // given back on the thread that took it, while the window thread goes on: given back on the window
-    // thread, it made that thread tidy the search thread's heap case after case of a batch.
-    void release(std::shared_ptr<const void> held);
 
 private:
     void loop();
@@ -36,7 +29,6 @@ private:
     std::mutex mutex_;
     std::condition_variable signal_;
     std::function<void()> task_;
-    std::vector<std::shared_ptr<const void>> released_;
     bool busy_ = false; // from start until the task has been let go
     bool quit_ = false;
     std::thread thread_; // last: the loop reads the members above

@@ -24,26 +24,21 @@ constexpr double kBothWaysShare = 0.4;
 
 using Polygon = std::vector<std::pair<double, double>>;
 
-// The corners of the regions that take part, each id standing for every point that has it, in the points' order;
-// written over polygons (and byId, the points by id), whose room is kept from one edit to the next.
-void keptPolygons(const ProjectState &state, std::vector<Polygon> &polygons,
-                  std::vector<std::pair<int, std::size_t>> &byId) {
-    byId.resize(state.points.size());
+// The corners of the regions that take part, each id standing for every point that has it, in the points' order.
+std::vector<Polygon> keptPolygons(const ProjectState &state) {
+    std::vector<std::pair<int, std::size_t>> byId(state.points.size());
     for (std::size_t i = 0; i < state.points.size(); ++i)
         byId[i] = {state.points[i].id, i};
     // Points are mostly numbered in their order, which leaves nothing to sort.
     if (!std::is_sorted(byId.begin(), byId.end()))
         std::sort(byId.begin(), byId.end());
-    std::size_t kept = 0;
+    std::vector<Polygon> polygons;
     // An outline mostly names its corners in the order of their ids: each is searched for from the one before.
     std::size_t hint = 0;
     for (std::size_t i = 0; i < state.regions.size(); ++i) {
         if (regionMaterialId(state, int(i)) == kNoSoil)
             continue;
-        if (polygons.size() == kept)
-            polygons.emplace_back();
-        Polygon &corners = polygons[kept];
-        corners.clear();
+        Polygon corners;
         for (int id : state.regions[i].point_ids) {
             std::size_t at = slope_stability::detail::partition_point_from(
                 byId.size(), hint, [&](std::size_t k) { return byId[k].first < id; });
@@ -52,9 +47,9 @@ void keptPolygons(const ProjectState &state, std::vector<Polygon> &polygons,
                 corners.emplace_back(state.points[byId[at].second].x, state.points[byId[at].second].y);
         }
         if (corners.size() >= 3)
-            ++kept;
+            polygons.push_back(std::move(corners));
     }
-    polygons.resize(kept);
+    return polygons;
 }
 
 constexpr double kSpan = 1e-12;      // an edge reaches this far past its ends
@@ -228,14 +223,6 @@ void sweepTops(const std::vector<Polygon> &polygons, const std::vector<double> &
     }
 }
 
-bool sameNumber(double a, double b) {
-    return a == b && std::signbit(a) == std::signbit(b);
-}
-
-bool sameCorner(const std::pair<double, double> &a, const std::pair<double, double> &b) {
-    return sameNumber(a.first, b.first) && sameNumber(a.second, b.second);
-}
-
 } // namespace
 
 AnalysisRuns::SlopeFacing slopeFacingOfPlain(const std::vector<std::vector<std::pair<double, double>>> &polygons) {
@@ -253,140 +240,6 @@ AnalysisRuns::SlopeFacing slopeFacingOf(const std::vector<std::vector<std::pair<
     std::vector<std::optional<double>> tops;
     sweepTops(polygons, groundSamplesAlongRuns(polygons), tops);
     return facingAlong(tops);
-}
-
-AnalysisRuns::SlopeFacing SlopeFacingCache::facingOf(const std::vector<Polygon> &polygons) {
-    if (!swept_ || !readChange(polygons))
-        readWhole(polygons);
-    // Copied over the polygons kept before, into the room they hold.
-    facingCacheKey_.resize(polygons.size());
-    for (std::size_t p = 0; p < polygons.size(); ++p)
-        facingCacheKey_[p].assign(polygons[p].begin(), polygons[p].end());
-    return *facing_;
-}
-
-void SlopeFacingCache::readWhole(const std::vector<Polygon> &polygons) {
-    swept_ = sweepable(polygons);
-    if (!swept_) {
-        samples_.clear();
-        tops_.clear();
-        facing_ = slopeFacingOfPlain(polygons);
-        return;
-    }
-    samples_ = groundSamplesAlongRuns(polygons);
-    plusZeros_ = 0;
-    minusZeros_ = 0;
-    for (const double x : samples_)
-        if (x == 0.0)
-            ++(std::signbit(x) ? minusZeros_ : plusZeros_);
-    sweepTops(polygons, samples_, tops_);
-    facing_ = facingAlong(tops_);
-}
-
-bool SlopeFacingCache::readChange(const std::vector<Polygon> &polygons) {
-    // More corners than this changed at once (a region moved, a section pasted) are read whole.
-    constexpr std::size_t kMostChanged = 16;
-    if (polygons.size() != facingCacheKey_.size())
-        return false;
-    std::vector<std::pair<std::size_t, std::size_t>> changed; // (polygon, corner)
-    for (std::size_t p = 0; p < polygons.size(); ++p) {
-        if (polygons[p].size() != facingCacheKey_[p].size())
-            return false;
-        for (std::size_t i = 0; i < polygons[p].size(); ++i) {
-            if (sameCorner(polygons[p][i], facingCacheKey_[p][i]))
-                continue;
-            if (changed.size() == kMostChanged || !sweepable(polygons[p][i].first) || !sweepable(polygons[p][i].second))
-                return false;
-            changed.emplace_back(p, i);
-        }
-    }
-    if (changed.empty())
-        return true;
-
-    // Where the ground may read otherwise: the reach of every edge at a changed corner, as it was and as it is, and
-    // the samples a moved corner brings.
-    std::vector<std::pair<double, double>> reaches;
-    const auto reachOfEdges = [&reaches](const Polygon &polygon, std::size_t i) {
-        const std::size_t n = polygon.size();
-        for (const std::size_t from : {(i + n - 1) % n, i}) {
-            const Edge e = edgeOf(polygon, from, 0);
-            reaches.emplace_back(e.from, e.to);
-        }
-    };
-    const auto sampleCount = [this](double v) -> std::size_t & { return std::signbit(v) ? minusZeros_ : plusZeros_; };
-    for (const auto &[p, i] : changed) {
-        reachOfEdges(facingCacheKey_[p], i);
-        reachOfEdges(polygons[p], i);
-        const double was = facingCacheKey_[p][i].first;
-        const double now = polygons[p][i].first;
-        if (sameNumber(was, now))
-            continue;
-        for (const double v : {was - kSampleStep, was, was + kSampleStep}) {
-            // Of equal samples only a zero's sign tells them apart: the one taken out has the sign of the one gone.
-            auto at = std::lower_bound(samples_.begin(), samples_.end(), v);
-            while (at != samples_.end() && *at == v && std::signbit(*at) != std::signbit(v))
-                ++at;
-            if (at == samples_.end() || !sameNumber(*at, v))
-                return false; // not a sample of the polygons kept: read whole rather than guess
-            if (v == 0.0)
-                --sampleCount(v);
-            tops_.erase(tops_.begin() + (at - samples_.begin()));
-            samples_.erase(at);
-        }
-        for (const double v : {now - kSampleStep, now, now + kSampleStep}) {
-            const auto at = std::upper_bound(samples_.begin(), samples_.end(), v);
-            tops_.insert(tops_.begin() + (at - samples_.begin()), std::nullopt);
-            samples_.insert(at, v);
-            if (v == 0.0)
-                ++sampleCount(v);
-            reaches.emplace_back(v, v);
-        }
-    }
-    if (plusZeros_ > 0 && minusZeros_ > 0)
-        return false;
-
-    // The reaches joined where they overlap, each with the edges that reach into it, in their order.
-    std::sort(reaches.begin(), reaches.end());
-    std::vector<std::pair<double, double>> spans;
-    for (const auto &reach : reaches) {
-        if (!spans.empty() && reach.first <= spans.back().second)
-            spans.back().second = std::max(spans.back().second, reach.second);
-        else
-            spans.push_back(reach);
-    }
-    std::vector<std::vector<Edge>> edgesIn(spans.size());
-    std::size_t order = 0;
-    for (const Polygon &polygon : polygons)
-        for (std::size_t i = 0; i < polygon.size(); ++i, ++order) {
-            const Edge e = edgeOf(polygon, i, order);
-            auto span = std::lower_bound(spans.begin(), spans.end(), e.from,
-                                         [](const std::pair<double, double> &s, double x) { return s.second < x; });
-            for (; span != spans.end() && span->first <= e.to; ++span)
-                edgesIn[std::size_t(span - spans.begin())].push_back(e);
-        }
-    // Reading the ground again where every edge reaches (a base under the whole outline moved) costs more than the
-    // sweep: such a change is read whole.
-    std::size_t work = 0;
-    std::vector<std::pair<std::size_t, std::size_t>> sampleRanges(spans.size());
-    for (std::size_t k = 0; k < spans.size(); ++k) {
-        const auto first = std::lower_bound(samples_.begin(), samples_.end(), spans[k].first);
-        const auto last = std::upper_bound(first, samples_.end(), spans[k].second);
-        sampleRanges[k] = {std::size_t(first - samples_.begin()), std::size_t(last - samples_.begin())};
-        work += (sampleRanges[k].second - sampleRanges[k].first) * edgesIn[k].size();
-    }
-    if (work > 4 * order + 4096)
-        return false;
-    for (std::size_t k = 0; k < spans.size(); ++k)
-        for (std::size_t s = sampleRanges[k].first; s < sampleRanges[k].second; ++s) {
-            const double x = samples_[s];
-            TopOver top;
-            for (const Edge &e : edgesIn[k])
-                if (e.from <= x && x <= e.to)
-                    top.take(e, x);
-            tops_[s] = top.top();
-        }
-    facing_ = facingAlong(tops_);
-    return true;
 }
 
 namespace {
@@ -435,10 +288,7 @@ AnalysisRuns::SlopeFacing AnalysisRuns::slopeFacing() const {
     if (facingRecordsUnchanged())
         return facingCache_;
     const ProjectState &state = document_.state();
-    if (!facingWork_)
-        facingWork_ = std::make_unique<FacingWork>();
-    keptPolygons(state, facingWork_->polygons, facingWork_->byId);
-    facingCache_ = facingWork_->cache.facingOf(facingWork_->polygons);
+    facingCache_ = slopeFacingOf(keptPolygons(state));
     // Copied over the records kept before, into the room they hold.
     if (!facingRecords_)
         facingRecords_.emplace();

@@ -341,12 +341,7 @@ slope_stability::CriticalSurfaceReport AnalysisRuns::runSearchOffThread(const Se
         batchProgressSeen_ = true;
     if (shared->error)
         std::rethrow_exception(shared->error);
-    slope_stability::CriticalSurfaceReport report = shared->report;
-    // The search's own copy goes back on the thread that allocated it (see SearchThread::release).
-    if (searchThread)
-        searchThread->release(
-            std::make_shared<const slope_stability::CriticalSurfaceReport>(std::move(shared->report)));
-    return report;
+    return std::move(shared->report);
 }
 
 } // namespace tarvelo

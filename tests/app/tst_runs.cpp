@@ -22,7 +22,6 @@
 #include "inputs/WaterPage.h"
 #include "results/CasesPanel.h"
 #include "runs/AnalysisRuns.h"
-#include "tests/support/one_key_print.h"
 #include "widgets/StatusLine.h"
 
 #include <QAbstractItemView>
@@ -341,7 +340,6 @@ class TestRuns : public WindowTestCase {
 private Q_SLOTS:
     void specifiedCircleGivesTheEnginesFs_data();
     void specifiedCircleGivesTheEnginesFs();
-    void modifiedMarkFollowsTheSavedContent_data();
     void modifiedMarkFollowsTheSavedContent();
     void batchOfTwoTickedCasesFillsTheTable();
     void batchRunAgainGivesTheSameResults();
@@ -403,20 +401,12 @@ void TestRuns::specifiedCircleGivesTheEnginesFs() {
     QVERIFY(!entry.fullLog.isEmpty());
 }
 
-void TestRuns::modifiedMarkFollowsTheSavedContent_data() {
-    QTest::addColumn<bool>("onePrint");
-    QTest::newRow("each key its print") << false;
-    QTest::newRow("one print for every key") << true;
-}
-
 // The modified mark through what the user does: an edit sets it; a value typed back to the saved one, an undo to the
 // saved state and File > Save clear it; a run's result and a view shown otherwise are no edit; File > New project and
-// an open start unmodified. With one print for every key the mark is the same: keys are told apart by their texts.
+// an open start unmodified.
 void TestRuns::modifiedMarkFollowsTheSavedContent() {
-    QFETCH(bool, onePrint);
-    const test_support::OneKeyPrint prints(onePrint);
     window_.reset();
-    window_ = std::make_unique<MainWindow>(); // every print of this test taken with the row's function
+    window_ = std::make_unique<MainWindow>();
     drawSlope(window_->document()->edit(), false, {25.0, 25.0, 21.2});
     window_->document()->notifyChanged(kEveryPart);
     window_->document()->takeSnapshotBaseline(); // the state the test starts from

@@ -10,7 +10,6 @@
 #include "document/ProjectSnapshotCommand.h"
 #include "document/SavedResults.h"
 #include "tests/support/file_size_limit.h"
-#include "tests/support/one_key_print.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,8 +90,9 @@ private Q_SLOTS:
     void resultsComeBackFromTheFileMarked();
     void resultsComeBackOnlyFromThisBuild_data();
     void resultsComeBackOnlyFromThisBuild();
-    void savedKeyHoldsNoCopyOfTheProject_data();
     void savedKeyHoldsNoCopyOfTheProject();
+    void modifiedFlagThroughEditsUndoRedoAndSaves_data();
+    void modifiedFlagThroughEditsUndoRedoAndSaves();
     void failedSaveLeavesTheOldFile_data();
     void failedSaveLeavesTheOldFile();
     void readOnlyFolderRefusesTheSave();
@@ -227,6 +227,63 @@ void TestProjectFiles::resultsComeBackOnlyFromThisBuild() {
     QCOMPARE(plain, before);
 }
 
+void TestProjectFiles::modifiedFlagThroughEditsUndoRedoAndSaves_data() {
+    // One letter a step: e an edit to a value not used before, b an edit back to the value last saved, u an undo,
+    // r a redo, s a save; then whether the project counts as modified after each step.
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("modified");
+    QTest::newRow("edit, save, undo, redo") << QStringLiteral("esur") << QStringLiteral("1010");
+    QTest::newRow("undo back to the saved state and redo") << QStringLiteral("eeuurr") << QStringLiteral("111011");
+    QTest::newRow("save after an undo") << QStringLiteral("eeusrur") << QStringLiteral("1110101");
+    QTest::newRow("save twice") << QStringLiteral("esseu") << QStringLiteral("10010");
+    QTest::newRow("an edit back to the saved value") << QStringLiteral("ebu") << QStringLiteral("101");
+    QTest::newRow("save, then undo past it and redo to it") << QStringLiteral("eesuuurrr") << QStringLiteral("110111110");
+    QTest::newRow("a new edit after an undo drops the redo") << QStringLiteral("esueu") << QStringLiteral("10111");
+}
+
+// The modified flag after each step of a sequence of edits, undos, redos and saves to a file: a state counts as saved
+// when its content is that of the last save, whichever step reached it.
+void TestProjectFiles::modifiedFlagThroughEditsUndoRedoAndSaves() {
+    QFETCH(QString, steps);
+    QFETCH(QString, modified);
+    QUndoStack stack;
+    const auto document = freshDocument(&stack);
+    buildTwoCases(*document);
+    const QString path = folder_.filePath(QStringLiteral("flag.tvlp"));
+    tarvelo::writeProjectToPath(*document, path, true);
+    QVERIFY(!document->isModified());
+    const auto cohesion = [&document] { return document->state().regions.front().c; };
+    double saved = cohesion();
+    double next = saved;
+    const auto setCohesion = [&document](double c) {
+        document->edit().regions.front().c = c;
+        document->notifyChanged(ProjectDocument::Section);
+        document->pushSnapshotIfChanged(QStringLiteral("Edit"));
+    };
+    for (int k = 0; k < steps.size(); ++k) {
+        switch (steps[k].toLatin1()) {
+        case 'e':
+            setCohesion(next += 1.0);
+            break;
+        case 'b':
+            setCohesion(saved);
+            break;
+        case 'u':
+            stack.undo();
+            break;
+        case 'r':
+            stack.redo();
+            break;
+        case 's':
+            tarvelo::writeProjectToPath(*document, path, true);
+            saved = cohesion();
+            break;
+        }
+        QVERIFY2(document->isModified() == (modified[k] == QLatin1Char('1')),
+                 qPrintable(QStringLiteral("after step %1 (%2)").arg(k + 1).arg(steps[k])));
+    }
+}
+
 void TestProjectFiles::failedSaveLeavesTheOldFile_data() {
     QTest::addColumn<int>("added");
     // A small project fits the buffer of Qt's files whole; its failed write showed only when the
@@ -235,19 +292,11 @@ void TestProjectFiles::failedSaveLeavesTheOldFile_data() {
     QTest::newRow("large project") << 200000;
 }
 
-void TestProjectFiles::savedKeyHoldsNoCopyOfTheProject_data() {
-    QTest::addColumn<bool>("onePrint");
-    QTest::newRow("each key its print") << false;
-    QTest::newRow("one print for every key") << true;
-}
-
 // The saved key is about as long as the file. A save of the last recorded state keeps no key of its own: it is the
 // one the document wrote last, and the saved state keeps it only once an edit writes the next key; the edits' states
 // keep prints. A save that matches no recorded state keeps a digest. The modified flag reads both as it read the key
-// itself, and so it does when every key has the same print.
+// itself.
 void TestProjectFiles::savedKeyHoldsNoCopyOfTheProject() {
-    QFETCH(bool, onePrint);
-    const test_support::OneKeyPrint prints(onePrint);
     QUndoStack stack;
     const auto document = freshDocument(&stack);
     buildTwoCases(*document);

@@ -2,7 +2,6 @@
 // the note for a surface set against the slope, and a change of the direction setting.
 #include "InputTestSupport.h"
 
-#include "bench/survey_ground.h"
 #include "runs/SlopeFacingOf.h"
 #include "widgets/StatusLine.h"
 
@@ -86,7 +85,6 @@ private Q_SLOTS:
     void facingFollowsEveryEditOfTheSection();
     void facingInOnePassIsTheScanOfEveryEdge();
     void facingThroughEditsOfSurveyGroundIsThePlainScan();
-    void keptFacingThroughEditsOfSurveyGroundIsThePlainScan();
     void decision_data();
     void decision();
     void againstSlopeNote();
@@ -294,117 +292,6 @@ void TestDirection::facingThroughEditsOfSurveyGroundIsThePlainScan() {
         r.state().regions.push_back(region(2, {6001, 6002, 6003}, 18.0, 10.0, 30.0));
         r.state().regionMaterialIds.push_back(tarvelo::kCustomMaterial);
         check("a second region laid on the first");
-    }
-}
-
-// The facing kept between edits, which reads the ground again only where the changed corners' edges reach, against
-// the plain scan of every edge, bit for bit, on surveyed ground under a second region: edits of one corner's height
-// (one that turns the slope's facing), of its x (across its neighbours, onto x = 0 with either sign and back), of a
-// few corners at once, of a base corner whose edge spans the whole ground, of a coordinate too large for the sweep,
-// and of the polygons' make-up; then small random sections through random edits.
-void TestDirection::keptFacingThroughEditsOfSurveyGroundIsThePlainScan() {
-    using Polygons = std::vector<std::vector<std::pair<double, double>>>;
-    Polygons polygons(2);
-    polygons[0] = {{0.0, 0.0}, {80.0, 0.0}};
-    for (const auto &corner : bench_survey::surveyGround(2000))
-        polygons[0].push_back(corner);
-    polygons[1] = {{30.0, 15.0}, {50.0, 15.0}, {40.0, 16.0}};
-    const auto bits = [](double v) {
-        quint64 u = 0;
-        std::memcpy(&u, &v, sizeof u);
-        return u;
-    };
-    tarvelo::SlopeFacingCache kept;
-    std::vector<int> facings;
-    const auto check = [&](const char *what) {
-        const tarvelo::AnalysisRuns::SlopeFacing fast = kept.facingOf(polygons);
-        const tarvelo::AnalysisRuns::SlopeFacing plain = tarvelo::slopeFacingOfPlain(polygons);
-        QVERIFY2(fast.facing == plain.facing && bits(fast.fallRight) == bits(plain.fallRight) &&
-                     bits(fast.fallLeft) == bits(plain.fallLeft),
-                 qPrintable(QStringLiteral("%1: %2 %3 %4 against %5 %6 %7")
-                                .arg(QLatin1String(what))
-                                .arg(fast.facing)
-                                .arg(fast.fallRight, 0, 'g', 17)
-                                .arg(fast.fallLeft, 0, 'g', 17)
-                                .arg(plain.facing)
-                                .arg(plain.fallRight, 0, 'g', 17)
-                                .arg(plain.fallLeft, 0, 'g', 17)));
-        facings.push_back(fast.facing);
-    };
-    auto &ground = polygons[0];
-    // Corner 2 + k is the k-th station from x = 80 leftwards; the stations are 0.04 m apart.
-    check("survey ground");
-    QCOMPARE(facings.back(), 1);
-    ground[1500].second += 0.4;
-    check("a point on the crest raised");
-    ground[1500].second -= 0.4;
-    check("and lowered back");
-    ground[100].second += 25.0; // a peak on the toe plain, higher than the crest: the ground falls both ways
-    check("a peak on the toe");
-    QCOMPARE(facings.back(), 3);
-    ground[100].second -= 25.0;
-    check("the peak taken away");
-    ground[500].second -= 5.0; // a pit in the toe plain, the foot of the largest fall
-    check("a pit dug");
-    const auto toePoint = ground[100];
-    ground[100] = {40.0, 30.0}; // its edges now bridge the toe plain, the pit too
-    check("a toe point moved onto the face, high");
-    ground[100] = toePoint;
-    ground[500].second += 5.0;
-    check("and both back");
-    QCOMPARE(facings.back(), 1);
-    const auto [x, y] = ground[700];
-    ground[700].first = ground[702].first - 0.001; // past its neighbour: the outline folds back
-    check("a point moved across its neighbour");
-    ground[700] = {x - 10.0, y + 30.0}; // a spike leaning over the ground, higher than the crest
-    check("a point moved 10 m and raised 30 m");
-    QCOMPARE(facings.back(), 3);
-    ground[700] = {x, y + 1.0};
-    check("and back, raised 1 m");
-    QCOMPARE(facings.back(), 1);
-    ground[1999].first = 0.0; // the last station sits on the base corner's x already
-    ground[1998].first = -0.0;
-    check("a point moved onto x = -0");
-    ground[1998].first = 0.04;
-    check("and back");
-    for (const std::size_t k : {300, 301, 900, 1200, 1201, 1202})
-        ground[k].second -= 0.2;
-    check("a few points lowered at once");
-    ground[0].second = -1.0; // the base under the whole outline tilts
-    check("a base corner lowered");
-    ground[0].second = 0.0;
-    check("and raised back");
-    polygons[1][2].second = 1e200;
-    check("a corner too high for the sweep");
-    polygons[1][2].second = 16.0;
-    check("and back");
-    polygons[1].push_back({35.0, 16.5});
-    check("a corner added to the second region");
-    polygons.pop_back();
-    check("the second region gone");
-
-    // Small sections on a coarse grid (walls, level runs, equal heights, corners on x = 0 of either sign) through
-    // random edits of one to three corners, each section kept by one cache.
-    std::mt19937 rng(7502);
-    const auto coordinate = [&rng] {
-        const int pick = int(rng() % 10);
-        return pick == 0 ? 0.0 : pick == 1 ? -0.0 : 2.5 * double(rng() % 9);
-    };
-    for (int section = 0; section < 150; ++section) {
-        polygons.assign(1 + rng() % 3, {});
-        for (auto &polygon : polygons)
-            for (int c = 0, corners = 3 + int(rng() % 5); c < corners; ++c)
-                polygon.emplace_back(coordinate(), coordinate());
-        kept = tarvelo::SlopeFacingCache();
-        check("a random section");
-        for (int edit = 0; edit < 12; ++edit) {
-            for (int moved = 0, count = 1 + int(rng() % 3); moved < count; ++moved) {
-                auto &polygon = polygons[rng() % polygons.size()];
-                auto &corner = polygon[rng() % polygon.size()];
-                (rng() % 2 ? corner.first : corner.second) = coordinate();
-            }
-            check("a random edit");
-        }
     }
 }
 

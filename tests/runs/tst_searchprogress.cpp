@@ -5,7 +5,6 @@
 #include "runs/RunServices.h"
 #include "runs/SearchJobs.h"
 #include "runs/SearchProgress.h"
-#include "runs/SearchThread.h"
 
 #include "document/ProjectDocument.h"
 #include "tests/engine/test_search_fixtures.h"
@@ -116,7 +115,6 @@ private Q_SLOTS:
     void reportEqualsTheEngineCalledDirectly_data();
     void reportEqualsTheEngineCalledDirectly();
     void searchesShareOneKeptThread();
-    void whatIsReleasedGoesOnTheSearchThreadBeforeTheNextTask();
     void exceptionOfTheJobIsRethrownOnTheWindowThread_data();
     void exceptionOfTheJobIsRethrownOnTheWindowThread();
     void cancelStopsALongSearch_data();
@@ -353,41 +351,6 @@ void TestSearchProgress::reportEqualsTheEngineCalledDirectly() {
 // engine keeps its working storage; a search that failed leaves it usable, and a search started
 // from the window's events while another runs gets a thread of its own. Each gives what the engine
 // gives when called directly.
-void TestSearchProgress::whatIsReleasedGoesOnTheSearchThreadBeforeTheNextTask() {
-    SearchThread thread;
-    std::thread::id taskThread;
-    QVERIFY(thread.start([&taskThread] { taskThread = std::this_thread::get_id(); }));
-    thread.waitUntilIdle();
-    QVERIFY(taskThread != std::this_thread::get_id());
-
-    // Each event numbered in the order it happened, on whichever thread.
-    std::atomic<int> order{0};
-    std::atomic<int> letGoAt{-1};
-    std::atomic<int> nextTaskAt{-1};
-    std::thread::id letGoOn;
-    std::shared_ptr<const int> held(new int(7), [&](const int *value) {
-        letGoOn = std::this_thread::get_id();
-        letGoAt.store(++order);
-        delete value;
-    });
-    // Holding the thread a while: what is released meanwhile waits for it and is not let go here.
-    std::atomic<bool> go{false};
-    QVERIFY(thread.start([&go] {
-        while (!go.load())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }));
-    thread.release(std::move(held));
-    QCOMPARE(letGoAt.load(), -1);
-    go.store(true);
-    thread.waitUntilIdle();
-    // A task handed over while the release may still be pending is taken, on the same thread, after it.
-    QVERIFY(thread.start([&] { nextTaskAt.store(++order); }));
-    thread.waitUntilIdle();
-    QCOMPARE(letGoOn, taskThread);
-    QVERIFY(letGoAt.load() > 0);
-    QVERIFY(nextTaskAt.load() > letGoAt.load());
-}
-
 void TestSearchProgress::searchesShareOneKeptThread() {
     const slope_stability::RegionGeometry slope = search_test::simple_slope();
     const slope_stability::AnalyzeOptions options;
