@@ -58,6 +58,14 @@ QDoubleSpinBox *makeSpin(double min, double max, double value, int decimals, dou
     return spin;
 }
 
+QSpinBox *makeWholeSpin(int min, int max, int value) {
+    auto *spin = new QSpinBox;
+    spin->setRange(min, max);
+    spin->setValue(value);
+    TypedNumberGuard::of(spin);
+    return spin;
+}
+
 PreciseSpinBox *makePreciseSpin(double min, double max, double value, int shown, double step) {
     auto *spin = new PreciseSpinBox;
     spin->setShownDecimals(shown);

@@ -1,5 +1,7 @@
 #pragma once
-// Number fields and headings of the input pages. Each maker returns a new widget without a parent.
+// Number fields and headings of the input pages. Each maker returns a new widget without a parent;
+// every number box of the program is made by one of them, which gives it its number guard
+// (TypedNumberGuard).
 #include <utility>
 
 class QAbstractSpinBox;
@@ -13,6 +15,8 @@ namespace tarvelo {
 class PreciseSpinBox;
 
 QDoubleSpinBox *makeSpin(double min, double max, double value, int decimals, double step);
+// A box of whole numbers (counts, sizes), step 1.
+QSpinBox *makeWholeSpin(int min, int max, int value);
 // Keeps 17 decimals (set before range and value, so all three stay exact) and shows `shown`.
 PreciseSpinBox *makePreciseSpin(double min, double max, double value, int shown, double step);
 // The trial circle's centre and radius: 4 decimals shown, step 0.5.
