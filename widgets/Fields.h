@@ -5,10 +5,12 @@
 #include <utility>
 
 class QAbstractSpinBox;
+class QColor;
 class QDoubleSpinBox;
 class QLabel;
 class QSpinBox;
 class QString;
+class QWidget;
 
 namespace tarvelo {
 
@@ -22,6 +24,9 @@ PreciseSpinBox *makePreciseSpin(double min, double max, double value, int shown,
 // The trial circle's centre and radius: 4 decimals shown, step 0.5.
 PreciseSpinBox *makePreciseSpin(double min, double max, double value);
 QLabel *makeSubHeading(const QString &text);
+// Asks for a colour in Qt's colour dialog, as QColorDialog::getColor does, with the dialog's number
+// boxes (which Qt makes, not a maker here) guarded as the program's own are. Invalid when cancelled.
+QColor chooseColour(const QColor &initial, QWidget *parent, const QString &title);
 
 // Shows a stored value in a box as it is, whatever the box's limits. A value outside them (read
 // from a file of another program or an older version) widens the box's range just enough to hold

@@ -12,6 +12,7 @@
 #include "templates/TemplateJobs.h"
 #include "widgets/TypedNumberGuard.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -98,6 +99,8 @@ void TestNumberGuards::everyNumberBoxHasItsGuard_data() {
     QTest::newRow("soil properties") << QStringLiteral("soil");
     QTest::newRow("reinforcement") << QStringLiteral("reinforcement");
     QTest::newRow("DXF import") << QStringLiteral("dxf");
+    // Qt makes the colour dialog's boxes; the program guards them when it opens it.
+    QTest::newRow("colour of a material") << QStringLiteral("colour");
 }
 
 void TestNumberGuards::everyNumberBoxHasItsGuard() {
@@ -160,6 +163,13 @@ void TestNumberGuards::everyNumberBoxHasItsGuard() {
         window.parts().dxfImport->setFileNameSource([] { return fixture("import", "ground_every_metre.dxf"); });
         scanNextDialog(found);
         window.findChild<QAction *>(QStringLiteral("importDxfAction"))->trigger();
+    } else if (place == QLatin1String("colour")) {
+        window.goToPage(MainWindow::Materials);
+        auto *list = window.findChild<QAbstractItemView *>(QStringLiteral("materialsList"));
+        QVERIFY(list);
+        list->setCurrentIndex(list->model()->index(0, 0));
+        scanNextDialog(found);
+        window.findChild<QPushButton *>(QStringLiteral("materialColour"))->click();
     }
     QVERIFY2(found.guarded > 0, "a place with number boxes");
     QVERIFY2(found.unguarded.isEmpty(), qPrintable(found.unguarded.join(QStringLiteral(", "))));
