@@ -25,12 +25,8 @@ namespace {
 constexpr int kMaxAxisTicks = 200;
 
 QDoubleSpinBox *makeAxisSpin(const QString &name, const tarvelo::limits::Range &range, double value) {
-    auto *spin = new QDoubleSpinBox;
+    QDoubleSpinBox *spin = tarvelo::makeSpin(range.min, range.max, value, 2, 1);
     spin->setObjectName(name);
-    spin->setDecimals(2);
-    spin->setRange(range.min, range.max);
-    spin->setSingleStep(1);
-    spin->setValue(value);
     spin->setMinimumHeight(26);
     spin->setEnabled(false);
     return spin;
@@ -68,10 +64,10 @@ AxesSettingsBox::AxesSettingsBox(tarvelo::ProjectDocument *document, HelpTopics 
 
     auto *fontRow = new QHBoxLayout;
     fontRow->addWidget(new QLabel(tr("Font size:"), this));
-    axisFontSpin_ = new QSpinBox(this);
+    axisFontSpin_ =
+        tarvelo::makeWholeSpin(int(tarvelo::limits::axisFontSize.min), int(tarvelo::limits::axisFontSize.max), 8);
+    axisFontSpin_->setParent(this);
     axisFontSpin_->setObjectName(QStringLiteral("axisFontSize"));
-    axisFontSpin_->setRange(int(tarvelo::limits::axisFontSize.min), int(tarvelo::limits::axisFontSize.max));
-    axisFontSpin_->setValue(8);
     connect(axisFontSpin_, &QSpinBox::editingFinished, this, &AxesSettingsBox::edited);
     connect(axisFontSpin_, &QSpinBox::valueChanged, this, &AxesSettingsBox::onAxisSettingsLive);
     fontRow->addWidget(axisFontSpin_);

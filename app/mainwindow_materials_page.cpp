@@ -11,9 +11,9 @@
 #include "inputs/GeometryPage.h"
 #include "inputs/MaterialsPage.h"
 #include "inputs/SectionEditor.h"
+#include "widgets/Fields.h"
 #include "widgets/StatusLine.h"
 
-#include <QColorDialog>
 #include <QVBoxLayout>
 
 // What the page asks: the Geometry page's regions, the section editor's redraws, the status
@@ -32,7 +32,7 @@ public:
         w->statusLine_->setText(text);
     }
     QColor chooseColour(const QColor &initial, const QString &title) override {
-        return QColorDialog::getColor(initial, w, title);
+        return tarvelo::chooseColour(initial, w, title);
     }
 };
 

@@ -28,6 +28,7 @@
 #include "results/ResultTabsFeed.h"
 #include "widgets/CasesChip.h"
 #include "widgets/DialogFit.h"
+#include "widgets/Fields.h"
 #include "widgets/HelpWindow.h"
 #include "widgets/Preferences.h"
 #include "widgets/ReadoutLabel.h"
@@ -487,10 +488,10 @@ void MainWindow::buildUi() {
     dxfLayout->setContentsMargins(0, 0, 0, 0);
     dxfLayout->setSpacing(4);
     const auto nudgeSpin = [this](const QString &name) {
-        auto *spin = new QDoubleSpinBox(drawBarDxfMove);
+        QDoubleSpinBox *spin =
+            tarvelo::makeSpin(tarvelo::limits::coordinate.min, tarvelo::limits::coordinate.max, 0.0, 3, 1.0);
+        spin->setParent(drawBarDxfMove);
         spin->setObjectName(name);
-        spin->setDecimals(3);
-        spin->setRange(tarvelo::limits::coordinate.min, tarvelo::limits::coordinate.max);
         spin->setSuffix(QStringLiteral(" m"));
         spin->setKeyboardTracking(false);
         return spin;

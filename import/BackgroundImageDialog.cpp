@@ -68,13 +68,11 @@ BackgroundImageDialog::BackgroundImageDialog(QWidget *parent) : QDialog(parent) 
     openButton->setToolTip(
         QStringLiteral("A PNG, JPG or PDF of the cross section. The project keeps the file's path, not the image."));
     removeButton = new QPushButton(QStringLiteral("Remove"), this);
-    pageSpin = new QSpinBox(this);
-    pageSpin->setRange(1, 1);
-    dpiSpin = new QDoubleSpinBox(this);
+    pageSpin = makeWholeSpin(1, 1, 1);
+    pageSpin->setParent(this);
+    dpiSpin = makeSpin(50, 600, 50, 0, 50);
+    dpiSpin->setParent(this);
     dpiSpin->setObjectName(QStringLiteral("backgroundDpi"));
-    dpiSpin->setRange(50, 600);
-    dpiSpin->setDecimals(0);
-    dpiSpin->setSingleStep(50);
     dpiSpin->setSuffix(QStringLiteral(" dpi"));
     showCheck = new QCheckBox(QStringLiteral("Show"), this);
     opacitySlider = new QSlider(Qt::Horizontal, this);

@@ -8,6 +8,7 @@
 #include "import/SplitDxfDialog.h"
 #include "inputs/GeometryEditShared.h"
 #include "inputs/SectionEditor.h"
+#include "widgets/Fields.h"
 #include "widgets/FileDialogs.h"
 #include "widgets/RecentFolders.h"
 #include "widgets/ShowOnTop.h"
@@ -63,11 +64,9 @@ std::optional<ImportChoice> askImportOptions(const std::vector<DxfEntity> &entit
                                   &dialog);
     mergeLabel->setWordWrap(true);
     layout->addWidget(mergeLabel);
-    auto *merge = new QDoubleSpinBox(&dialog);
+    QDoubleSpinBox *merge = makeSpin(0.0, 1000.0, 0.05, 3, 1.0);
+    merge->setParent(&dialog);
     merge->setObjectName(QStringLiteral("dxfMergeDistance"));
-    merge->setDecimals(3);
-    merge->setRange(0.0, 1000.0);
-    merge->setValue(0.05);
     merge->setMinimumHeight(26);
     layout->addWidget(merge);
 

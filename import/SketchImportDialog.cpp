@@ -1,6 +1,7 @@
 #include "import/SketchImportDialog.h"
 
 #include "inputs/SoilValues.h"
+#include "widgets/Fields.h"
 #include "widgets/TypedNumber.h"
 
 #include <QDialogButtonBox>
@@ -128,12 +129,10 @@ SketchImportDialog::SketchImportDialog(QWidget *parent) : QDialog(parent) {
     horizontalDims_->setPlaceholderText(s("horizontal dimensions, e.g. 15, 5, 20"));
     dims->addWidget(horizontalDims_, 1);
     dims->addWidget(new QLabel(s("crest to toe"), groundBox));
-    height_ = new QDoubleSpinBox(groundBox);
+    height_ = tarvelo::makeSpin(-1000.0, 1000.0, 0.0, 3, 1.0);
+    height_->setParent(groundBox);
     height_->setObjectName(QStringLiteral("sketchHeight"));
-    height_->setRange(-1000.0, 1000.0);
-    height_->setDecimals(3);
     height_->setSuffix(s(" m"));
-    height_->setValue(0.0);
     dims->addWidget(height_);
     fillButton_ = new QPushButton(s("Fill the table"), groundBox);
     fillButton_->setObjectName(QStringLiteral("sketchFillSurface"));
@@ -171,11 +170,9 @@ SketchImportDialog::SketchImportDialog(QWidget *parent) : QDialog(parent) {
     loads->addWidget(waterTable_);
     QHBoxLayout *waterButtons = rowButtons(loadBox, waterTable_);
     waterButtons->addWidget(new QLabel(s("Elevation of the base"), loadBox));
-    datum_ = new QDoubleSpinBox(loadBox);
+    datum_ = tarvelo::makeSpin(tarvelo::limits::coordinate.min, tarvelo::limits::coordinate.max, 0.0, 3, 1.0);
+    datum_->setParent(loadBox);
     datum_->setObjectName(QStringLiteral("sketchDatum"));
-    datum_->setRange(tarvelo::limits::coordinate.min, tarvelo::limits::coordinate.max);
-    datum_->setDecimals(3);
-    datum_->setValue(0.0);
     datum_->setToolTip(s("The drawing's elevation of the section's base (y = 0), so its water levels can be given as "
                          "the drawing gives them. 0 = levels are measured from the base."));
     waterButtons->addWidget(datum_);

@@ -98,10 +98,9 @@ QGroupBox *AnalysisPage::buildSlicesGroup() {
     auto *form = new QFormLayout;
     form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
 
-    sliceCountSpin_ = new QSpinBox(group);
+    sliceCountSpin_ = makeWholeSpin(int(limits::sliceCount.min), int(limits::sliceCount.max), 30);
+    sliceCountSpin_->setParent(group);
     sliceCountSpin_->setObjectName(QStringLiteral("sliceCountSpin"));
-    sliceCountSpin_->setRange(int(limits::sliceCount.min), int(limits::sliceCount.max));
-    sliceCountSpin_->setValue(30);
     sliceCountSpin_->setToolTip(
         tr("The slice count aimed at. Slice boundaries go where SLOPE/W puts\nthem (ground and water-table corners, "
            "layer crossings, surcharge\nends), and each stretch between them is cut into slices of about\n(exit - "

@@ -20,7 +20,6 @@
 #include <QAbstractItemView>
 #include <QBrush>
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -925,7 +924,7 @@ QDialog *GeometryPage::buildSoilDialog(int index, const Material *material, int 
         colour->setObjectName(QStringLiteral("colour"));
         connect(colour, &QPushButton::clicked, dialog, [dialog] {
             const QColor start = dialog->property("chosenColour").value<QColor>();
-            const QColor picked = QColorDialog::getColor(start, dialog);
+            const QColor picked = chooseColour(start, dialog, QString());
             if (picked.isValid())
                 dialog->setProperty("chosenColour", picked);
         });

@@ -74,10 +74,9 @@ void setCheckedQuietly(QCheckBox *box, bool checked) {
 }
 
 QSpinBox *makeIntSpin(const limits::Range &range, int value, const char *name, QWidget *parent) {
-    auto *spin = new QSpinBox(parent);
+    QSpinBox *spin = makeWholeSpin(int(range.min), int(range.max), value);
+    spin->setParent(parent);
     spin->setObjectName(QString::fromLatin1(name));
-    spin->setRange(int(range.min), int(range.max));
-    spin->setValue(value);
     return spin;
 }
 

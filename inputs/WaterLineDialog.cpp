@@ -74,12 +74,10 @@ WaterLineDialog::WaterLineDialog(const tarvelo::WaterLineSection &section, const
     auto *depthRow = new QHBoxLayout;
     depthRow->setContentsMargins(22, 0, 0, 0);
     depthRow->addWidget(new QLabel(tr("Depth below the slope face (m)"), lineGroup));
-    depth_ = new QDoubleSpinBox(lineGroup);
+    depth_ = tarvelo::makeSpin(tarvelo::limits::depthBelowSlopeFace.min, tarvelo::limits::depthBelowSlopeFace.max, 0, 3,
+                               0.1);
+    depth_->setParent(lineGroup);
     depth_->setObjectName(QStringLiteral("waterDepth"));
-    depth_->setDecimals(3);
-    depth_->setRange(tarvelo::limits::depthBelowSlopeFace.min, tarvelo::limits::depthBelowSlopeFace.max);
-    depth_->setSingleStep(0.1);
-    depth_->setValue(0);
     depth_->setToolTip(tr("Measured vertically. 0: the line runs down the slope face itself"));
     depthRow->addWidget(depth_);
     depthRow->addStretch();

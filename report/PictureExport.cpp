@@ -5,6 +5,7 @@
 #include "report/CaseCanvas.h"
 #include "report/RasterEmf.h"
 #include "report/SectionPicture.h"
+#include "widgets/Fields.h"
 #include "widgets/FileDialogs.h"
 #include "widgets/Preferences.h"
 #include "widgets/RecentFolders.h"
@@ -112,17 +113,15 @@ QDialog *PictureExport::buildExportPictureDialog() {
     asCopy->setObjectName(QStringLiteral("exportPictureAsCopy"));
     form->addRow(tr("Size:"), asCopy);
 
-    auto *width = new QDoubleSpinBox(dialog);
+    QDoubleSpinBox *width = makeSpin(kNarrowestWidthCm, 60.0, kNarrowestWidthCm, 1, 0.5);
+    width->setParent(dialog);
     width->setObjectName(QStringLiteral("exportPictureWidth"));
-    width->setRange(kNarrowestWidthCm, 60.0);
-    width->setDecimals(1);
-    width->setSingleStep(0.5);
     width->setSuffix(tr(" cm"));
     form->addRow(tr("Width:"), width);
 
-    auto *dpi = new QSpinBox(dialog);
+    QSpinBox *dpi = makeWholeSpin(72, 1200, 72);
+    dpi->setParent(dialog);
     dpi->setObjectName(QStringLiteral("exportPictureDpi"));
-    dpi->setRange(72, 1200);
     dpi->setSingleStep(50);
     dpi->setSuffix(tr(" dpi"));
     form->addRow(tr("Resolution:"), dpi);

@@ -3,6 +3,7 @@
 #include "templates/TemplateDialog.h"
 
 #include "templates/TemplatePicture.h"
+#include "widgets/Fields.h"
 #include "widgets/TypedNumberGuard.h"
 
 #include <QApplication>
@@ -376,9 +377,7 @@ TemplateDialog::Page &TemplateDialog::page(int index) {
         int maxWidth = 170;
         switch (field.kind) {
         case FieldDef::count: {
-            auto *spin = new QSpinBox;
-            spin->setRange(wholeValue(field.min), wholeValue(field.max));
-            spin->setValue(wholeValue(initial));
+            QSpinBox *spin = makeWholeSpin(wholeValue(field.min), wholeValue(field.max), wholeValue(initial));
             spin->setMinimumHeight(26);
             connect(spin, &QSpinBox::valueChanged, this, [this] { refresh(); });
             explainRefusedTyping(spin, field);
@@ -404,13 +403,7 @@ TemplateDialog::Page &TemplateDialog::page(int index) {
             break;
         }
         default: {
-            auto *spin = new QDoubleSpinBox;
-            // The box rounds its range to its decimals, so they come first: set after, a largest
-            // value of 89.999 would already have become 90.00.
-            spin->setDecimals(field.decimals);
-            spin->setRange(field.min, field.max);
-            spin->setSingleStep(field.step);
-            spin->setValue(initial);
+            QDoubleSpinBox *spin = makeSpin(field.min, field.max, initial, field.decimals, field.step);
             spin->setMinimumHeight(26);
             connect(spin, &QDoubleSpinBox::valueChanged, this, [this] { refresh(); });
             explainRefusedTyping(spin, field);

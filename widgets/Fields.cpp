@@ -3,6 +3,7 @@
 #include "widgets/PreciseSpinBox.h"
 #include "widgets/TypedNumberGuard.h"
 
+#include <QColorDialog>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QSpinBox>
@@ -58,6 +59,14 @@ QDoubleSpinBox *makeSpin(double min, double max, double value, int decimals, dou
     return spin;
 }
 
+QSpinBox *makeWholeSpin(int min, int max, int value) {
+    auto *spin = new QSpinBox;
+    spin->setRange(min, max);
+    spin->setValue(value);
+    TypedNumberGuard::of(spin);
+    return spin;
+}
+
 PreciseSpinBox *makePreciseSpin(double min, double max, double value, int shown, double step) {
     auto *spin = new PreciseSpinBox;
     spin->setShownDecimals(shown);
@@ -76,6 +85,17 @@ QLabel *makeSubHeading(const QString &text) {
     auto *label = new QLabel(text);
     label->setObjectName(QStringLiteral("subHeading"));
     return label;
+}
+
+QColor chooseColour(const QColor &initial, QWidget *parent, const QString &title) {
+    QColorDialog dialog(parent);
+    if (!title.isEmpty())
+        dialog.setWindowTitle(title);
+    dialog.setCurrentColor(initial);
+    for (QAbstractSpinBox *box : dialog.findChildren<QAbstractSpinBox *>())
+        TypedNumberGuard::of(box);
+    dialog.exec();
+    return dialog.selectedColor();
 }
 
 void showValue(QDoubleSpinBox *box, double value) {

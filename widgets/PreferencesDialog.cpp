@@ -142,12 +142,10 @@ void PreferencesDialog::buildFsGroup(QVBoxLayout *column) {
     auto *form = new QFormLayout(group);
 
     auto makeSpin = [this](const char *name, int lo, int hi, int value, const QString &suffix) {
-        auto *spin = new QSpinBox(this);
+        QSpinBox *spin = makeWholeSpin(lo, hi, value);
+        spin->setParent(this);
         spin->setObjectName(QLatin1String(name));
-        spin->setRange(lo, hi);
-        spin->setSingleStep(1);
         spin->setSuffix(suffix);
-        spin->setValue(value);
         return spin;
     };
     decimalsSpin_ = makeSpin("fsDecimalsSpin", 2, 6, opened_->fsDecimals, QString());
@@ -288,11 +286,10 @@ void PreferencesDialog::buildSlipGroup(QVBoxLayout *column) {
         patternCombo_->addItem(slipPatternName(pattern));
     patternCombo_->setCurrentIndex(style.hatchPattern);
 
-    opacitySpin_ = new QSpinBox(this);
+    opacitySpin_ = makeWholeSpin(0, 100, style.hatchOpacity);
+    opacitySpin_->setParent(this);
     opacitySpin_->setObjectName(QStringLiteral("slipOpacitySpin"));
-    opacitySpin_->setRange(0, 100);
     opacitySpin_->setSuffix(tr(" %"));
-    opacitySpin_->setValue(style.hatchOpacity);
     opacitySlider_ = new QSlider(Qt::Horizontal, this);
     opacitySlider_->setObjectName(QStringLiteral("slipOpacitySlider"));
     opacitySlider_->setRange(0, 100);

@@ -4,7 +4,6 @@
 #include "widgets/TypedNumber.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QKeyEvent>
@@ -16,6 +15,7 @@
 #include <QWindow>
 
 #include <cmath>
+#include <utility>
 
 namespace tarvelo {
 
@@ -104,21 +104,7 @@ private:
     QPointer<QAbstractSpinBox> spin_;
 };
 
-// The guard of the box that has the keyboard focus, while text typed into it waits; else null.
-TypedNumberGuard *typingGuardInFocus() {
-    QWidget *focus = QApplication::focusWidget();
-    if (!focus)
-        return nullptr;
-    auto *spin = qobject_cast<QAbstractSpinBox *>(focus);
-    if (!spin)
-        spin = qobject_cast<QAbstractSpinBox *>(focus->parentWidget()); // its line edit
-    if (!spin)
-        return nullptr;
-    auto *guard = spin->findChild<TypedNumberGuard *>(QString(), Qt::FindDirectChildrenOnly);
-    return guard && guard->isTyping() ? guard : nullptr;
-}
-
-// The widget a press on a window lands on.
+// The widget a press on a window-system window lands on.
 QWidget *widgetAt(QWindow *window, QPoint position) {
     for (QWidget *top : QApplication::topLevelWidgets()) {
         if (top->windowHandle() != window)
@@ -129,54 +115,54 @@ QWidget *widgetAt(QWindow *window, QPoint position) {
     return nullptr;
 }
 
-// A press that gave the focus away from a box whose typing was then refused; it is swallowed
-// when it reaches the widget, the same turn of the event loop.
-bool refusedByThisPress = false;
+// Keys that may be a mnemonic, a default button's or a window command's: with Ctrl, Alt or Meta,
+// or a function key. Asking the shortcuts themselves is not possible from here; a key of these
+// that turns out to be no shortcut only ends the typing a moment early, as Tab would. Escape is
+// not one: it abandons, it takes no number.
+bool mayBeShortcut(const QKeyEvent *event) {
+    switch (event->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_unknown:
+        return false;
+    default:
+        break;
+    }
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return true;
+    return event->key() >= Qt::Key_F1 && event->key() <= Qt::Key_F35;
+}
 
-// Guards each number box as it is first polished, focused or typed into, puts the window's note
-// away at the next key or click, and stops the click or shortcut that ends a refused typing.
-class GuardEveryNumberBox : public QObject {
+// Puts the window's note away at the next key or click that comes from the window system. Armed
+// a turn of the event loop after the note is shown, so that the key or click that ended the
+// typing (and is on its way still) does not put it away at once.
+class NoteHider : public QObject {
 public:
-    using QObject::QObject;
+    explicit NoteHider(QLabel *note) : QObject(note), note_(note) {}
+
+    void arm() {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (QWindow *window = note_->window()->windowHandle(); window && note_->isVisible())
+                    window->installEventFilter(this);
+            },
+            Qt::QueuedConnection);
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
         switch (event->type()) {
+        case QEvent::KeyPress:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
-            if (pressEndsRefusedTyping(watched, static_cast<QMouseEvent *>(event))) {
-                releaseToSwallow_ = static_cast<QMouseEvent *>(event)->button();
-                return true;
-            }
-            hideNote(watched);
-            guard(watched);
-            break;
-        case QEvent::MouseButtonRelease:
-            if (releaseToSwallow_ != Qt::NoButton && static_cast<QMouseEvent *>(event)->button() == releaseToSwallow_) {
-                releaseToSwallow_ = Qt::NoButton;
-                return true;
-            }
-            break;
-        case QEvent::Shortcut:
-            // A mnemonic (Alt+O), a default button's or a window command's key, pressed while a
-            // number is being typed: the typing ends first, and a refused one stops the key.
-            if (TypedNumberGuard *typing = typingGuardInFocus(); typing && watched != typing->box()) {
-                if (!typing->endTyping())
-                    return true;
-            }
-            break;
-        case QEvent::KeyPress:
-            hideNote(watched);
-            guard(watched);
-            break;
-        case QEvent::FocusIn:
-            // First among the box's filters, so that the typing ends before an item delegate
-            // commits the editor's value on Tab or focus out.
-            if (TypedNumberGuard *g = guard(watched))
-                watched->installEventFilter(g);
-            break;
-        case QEvent::Polish:
-            guard(watched);
+            note_->hide();
+            watched->removeEventFilter(this);
             break;
         default:
             break;
@@ -185,42 +171,7 @@ protected:
     }
 
 private:
-    static TypedNumberGuard *guard(QObject *watched) {
-        auto *spin = qobject_cast<QAbstractSpinBox *>(watched);
-        return spin ? TypedNumberGuard::of(spin) : nullptr;
-    }
-
-    static void hideNote(QObject *watched) {
-        if (!watched->isWidgetType())
-            return;
-        if (QLabel *note = static_cast<QWidget *>(watched)->window()->findChild<QLabel *>(QLatin1String(kNoteName),
-                                                                                          Qt::FindDirectChildrenOnly))
-            note->hide();
-    }
-
-    // The press lands outside the box being typed into, in its window, and the typing it ends is
-    // refused. A press reaches the window first, before the focus moves; a press sent to a
-    // widget directly has moved the focus already, and the box has said no on the way.
-    static bool pressEndsRefusedTyping(QObject *watched, const QMouseEvent *event) {
-        if (refusedByThisPress && watched->isWidgetType()) {
-            refusedByThisPress = false;
-            return true;
-        }
-        TypedNumberGuard *typing = typingGuardInFocus();
-        if (!typing)
-            return false;
-        QWidget *target =
-            watched->isWidgetType()
-                ? static_cast<QWidget *>(watched)
-                : (watched->isWindowType() ? widgetAt(static_cast<QWindow *>(watched), event->position().toPoint())
-                                           : nullptr);
-        QAbstractSpinBox *spin = typing->box();
-        if (!target || target == spin || spin->isAncestorOf(target) || target->window() != spin->window())
-            return false;
-        return !typing->endTyping();
-    }
-
-    Qt::MouseButton releaseToSwallow_ = Qt::NoButton;
+    QLabel *note_;
 };
 
 } // namespace
@@ -265,28 +216,56 @@ void TypedNumberGuard::fitValidator() {
     edit->setValidator(new TypedTextValidator(spin_, edit));
     // The edit reports a typed change before the box reads it, so the value is still the earlier one.
     connect(edit, &QLineEdit::textEdited, this, [this](const QString &text) {
-        if (!typed_)
+        if (!typed_) {
             settled_ = valueOf(spin_);
+            watchWindow();
+        }
         typed_ = text;
     });
 }
 
 bool TypedNumberGuard::eventFilter(QObject *watched, QEvent *event) {
-    if (watched != spin_ || !typed_)
-        return QObject::eventFilter(watched, event);
+    if (watched == spin_ ? boxEvent(event) : windowEvent(watched, event))
+        return true;
+    return QObject::eventFilter(watched, event);
+}
+
+bool TypedNumberGuard::boxEvent(QEvent *event) {
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        // First among the box's filters again, so that the typing ends before an item delegate
+        // (which filters its editor once it has made it) commits the editor's value on Tab.
+        spin_->installEventFilter(this);
+        return false;
+    case QEvent::ShortcutOverride:
+        return typed_ && shortcutEndsRefusedTyping(static_cast<QKeyEvent *>(event));
+    case QEvent::KeyPress:
+        if (keyToSwallow_ != 0 && static_cast<QKeyEvent *>(event)->key() == keyToSwallow_) {
+            keyToSwallow_ = 0;
+            event->accept();
+            return true;
+        }
+        hideNote();
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        hideNote();
+        break;
+    default:
+        break;
+    }
+    if (!typed_)
+        return false;
     // Leaving the field ends the editing: the box takes the typed number, or the earlier value
     // goes back, before the box reads its text itself (it would strip a "group separator") and
     // reports the end, so that whoever takes the value then (to record it, to redraw) takes that
-    // one and not what the first keys made of the typing. The box may have been guarded after its
-    // owner connected to it, so the order of the connections cannot be relied on.
+    // one and not what the first keys made of the typing.
     if (event->type() == QEvent::FocusOut) {
         const bool taken = endTyping();
-        if (!taken && static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason) {
-            // The press that moved the focus is on its way to what it landed on: it goes no further.
-            refusedByThisPress = true;
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [] { refusedByThisPress = false; }, Qt::QueuedConnection);
-        }
+        // A press that moves the focus here was sent to its widget directly (one from the window
+        // system reaches the window first, where the typing ended already): it goes no further.
+        if (!taken && static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason)
+            pressRefused_ = true;
     } else if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -313,7 +292,130 @@ bool TypedNumberGuard::eventFilter(QObject *watched, QEvent *event) {
             return true;
         }
     }
-    return QObject::eventFilter(watched, event);
+    return false;
+}
+
+bool TypedNumberGuard::windowEvent(QObject *watched, QEvent *event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        auto *press = static_cast<QMouseEvent *>(event);
+        if (pressEndsRefusedTyping(watched, press)) {
+            releaseToSwallow_ = press->button();
+            event->accept();
+            return true;
+        }
+        hideNote();
+        return false;
+    }
+    case QEvent::MouseButtonRelease:
+        if (releaseToSwallow_ != Qt::NoButton && static_cast<QMouseEvent *>(event)->button() == releaseToSwallow_) {
+            releaseToSwallow_ = Qt::NoButton;
+            // The window-system window kept for it alone.
+            if (watched_.isEmpty())
+                watched->removeEventFilter(this);
+            event->accept();
+            return true;
+        }
+        return false;
+    case QEvent::ShortcutOverride:
+        // A mnemonic (Alt+O), a default button's or a window command's key: the typing ends
+        // first, and a refused one stops the key.
+        return typed_ && shortcutEndsRefusedTyping(static_cast<QKeyEvent *>(event));
+    case QEvent::KeyPress:
+        if (keyToSwallow_ != 0 && static_cast<QKeyEvent *>(event)->key() == keyToSwallow_) {
+            keyToSwallow_ = 0;
+            event->accept();
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+// The press lands outside the box, in its window, and the typing it ends is refused.
+bool TypedNumberGuard::pressEndsRefusedTyping(QObject *watched, const QMouseEvent *event) {
+    if (pressRefused_ && watched->isWidgetType()) {
+        pressRefused_ = false;
+        return true;
+    }
+    if (!typed_ || !spin_)
+        return false;
+    QWidget *target =
+        watched->isWidgetType()
+            ? static_cast<QWidget *>(watched)
+            : (watched->isWindowType() ? widgetAt(static_cast<QWindow *>(watched), event->position().toPoint())
+                                       : nullptr);
+    if (!target || target == spin_ || spin_->isAncestorOf(target) || target->window() != spin_->window())
+        return false;
+    return !endTyping();
+}
+
+bool TypedNumberGuard::shortcutEndsRefusedTyping(QKeyEvent *event) {
+    if (boxTakesKey(event) || !mayBeShortcut(event) || endTyping())
+        return false;
+    // Taken by the box, so no shortcut fires; its key press goes no further.
+    event->accept();
+    keyToSwallow_ = event->key();
+    return true;
+}
+
+// Whether the box takes the key itself (a digit, an editing key such as Ctrl+Z in its text).
+bool TypedNumberGuard::boxTakesKey(const QKeyEvent *event) const {
+    QKeyEvent probe(QEvent::ShortcutOverride, event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),
+                    event->count());
+    probe.ignore();
+    static_cast<QObject *>(spin_.data())->event(&probe);
+    return probe.isAccepted();
+}
+
+void TypedNumberGuard::watchWindow() {
+    unwatchPending_ = false;
+    if (!watched_.isEmpty() || !spin_)
+        return;
+    QWidget *window = spin_->window();
+    QList<QObject *> objects;
+    // The window-system window first sees a click from the user, before the focus moves.
+    if (QWindow *handle = window->windowHandle())
+        objects << handle;
+    objects << window;
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        if (widget != spin_ && !spin_->isAncestorOf(widget) && widget->window() == window)
+            objects << widget;
+    }
+    for (QObject *object : objects) {
+        object->installEventFilter(this);
+        watched_ << object;
+    }
+}
+
+// Once the click or key that ended the typing has gone by.
+void TypedNumberGuard::unwatchWindowLater() {
+    if (unwatchPending_ || watched_.isEmpty())
+        return;
+    unwatchPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!unwatchPending_)
+                return;
+            unwatchPending_ = false;
+            pressRefused_ = false;
+            keyToSwallow_ = 0;
+            if (!typed_)
+                unwatchWindow();
+        },
+        Qt::QueuedConnection);
+}
+
+void TypedNumberGuard::unwatchWindow() {
+    // A press from the window system that was stopped still has its release to come.
+    for (const QPointer<QObject> &object : std::as_const(watched_)) {
+        if (object && !(releaseToSwallow_ != Qt::NoButton && object->isWindowType()))
+            object->removeEventFilter(this);
+    }
+    watched_.clear();
 }
 
 QString TypedNumberGuard::typedNumberText() const {
@@ -374,6 +476,7 @@ bool TypedNumberGuard::endTyping() {
         return true;
     const Verdict verdict = judge(typedNumberText());
     typed_.reset();
+    unwatchWindowLater();
     if (verdict.value) {
         // The box reads the text itself afterwards; given the value, it finds its own text of it.
         setValueOf(spin_, *verdict.value);
@@ -407,6 +510,7 @@ QLabel *typedNumberNote(QWidget *window) {
     // Clicks go to what lies beneath; the click itself puts the note away.
     note->setAttribute(Qt::WA_TransparentForMouseEvents);
     note->hide();
+    new NoteHider(note);
     return note;
 }
 
@@ -426,20 +530,15 @@ void TypedNumberGuard::showNote(const QString &sentence) {
     note->setGeometry(x, y, width, height);
     note->raise();
     note->show();
+    if (auto *hider = note->findChild<NoteHider *>(QString(), Qt::FindDirectChildrenOnly))
+        hider->arm();
 }
 
-void installTypedNumberGuard(QCoreApplication *app) {
-    if (!app || app->property("tarveloTypedNumberGuard").toBool())
+void TypedNumberGuard::hideNote() const {
+    if (!spin_)
         return;
-    app->installEventFilter(new GuardEveryNumberBox(app));
-    app->setProperty("tarveloTypedNumberGuard", true);
+    if (QLabel *note = spin_->window()->findChild<QLabel *>(QLatin1String(kNoteName), Qt::FindDirectChildrenOnly))
+        note->hide();
 }
 
 } // namespace tarvelo
-
-// Every program that has number boxes guards them from its first moment, tests included, without
-// each window having to remember to.
-static void guardTypedNumbersOnStart() {
-    tarvelo::installTypedNumberGuard(QCoreApplication::instance());
-}
-Q_COREAPP_STARTUP_FUNCTION(guardTypedNumbersOnStart)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -7,8 +8,9 @@
 #include <optional>
 
 class QAbstractSpinBox;
-class QCoreApplication;
+class QKeyEvent;
 class QLabel;
+class QMouseEvent;
 
 namespace tarvelo {
 
@@ -25,8 +27,9 @@ namespace tarvelo {
 // A box whose range showValue widened to hold a stored value beyond its limits still takes only
 // typing within the limits (typedLimits), so the sentence names the limits, not the widened range.
 //
-// Every QSpinBox and QDoubleSpinBox of the program is guarded: installTypedNumberGuard puts a
-// filter on the application that guards each one as it is first polished or focused.
+// Every number box of the program is made by a field maker (Fields.h), which guards it. While a
+// number is typed, the guard also watches the box's window, for the click or key elsewhere that
+// ends the typing.
 class TypedNumberGuard : public QObject {
     Q_OBJECT
 
@@ -71,20 +74,37 @@ private:
     QString typedNumberText() const;
     QString nameOfField() const;
     void showNote(const QString &sentence);
+    void hideNote() const;
+
+    bool boxEvent(QEvent *event);
+    bool windowEvent(QObject *watched, QEvent *event);
+    bool pressEndsRefusedTyping(QObject *watched, const QMouseEvent *event);
+    bool shortcutEndsRefusedTyping(QKeyEvent *event);
+    bool boxTakesKey(const QKeyEvent *event) const;
+    void watchWindow();
+    void unwatchWindowLater();
+    void unwatchWindow();
 
     QPointer<QAbstractSpinBox> spin_;
     std::optional<QString> typed_; // the text as last typed, until editing ends
     double settled_ = 0.0;         // the value before the typing began
     QString fieldName_;
     bool noteShown_ = true;
+
+    // The widgets of the box's window and its window-system window, watched while a number is
+    // typed and until the click or key that ended it has gone by.
+    QList<QPointer<QObject>> watched_;
+    bool unwatchPending_ = false;
+    // A press gave the focus away and the typing was refused: the press goes no further when it
+    // reaches the widget it landed on.
+    bool pressRefused_ = false;
+    Qt::MouseButton releaseToSwallow_ = Qt::NoButton;
+    // The key whose shortcut a refused typing stopped: its key press goes no further either.
+    int keyToSwallow_ = 0;
 };
 
 // The note under a field that says why a typed value was not taken; one per window, hidden
 // until a refusal, and again at the next key or click.
 QLabel *typedNumberNote(QWidget *window);
-
-// Guards every number box of app from now on (once; the property "tarveloTypedNumberGuard"
-// records it).
-void installTypedNumberGuard(QCoreApplication *app);
 
 } // namespace tarvelo

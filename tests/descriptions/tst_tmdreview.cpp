@@ -5,7 +5,6 @@
 
 #include "descriptions/TmdReviewDialog.h"
 #include "document/QuantityLimits.h"
-#include "widgets/TypedNumberGuard.h"
 
 #include <QApplication>
 #include <QDoubleSpinBox>
@@ -72,12 +71,7 @@ struct Fixture {
 class TstTmdReview : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() {
-        QVERIFY(settings_.isValid());
-        // As in the program, where every number box is guarded from its start (this test makes
-        // no box through the program's field makers, which would link the guard in).
-        tarvelo::installTypedNumberGuard(QCoreApplication::instance());
-    }
+    void initTestCase() { QVERIFY(settings_.isValid()); }
 
     void burstOfResizesDrawsOnce() {
         Fixture f;

@@ -33,15 +33,12 @@ namespace {
 enum class Kind { Real, Whole, Precise };
 
 // A dialog with OK as its default button and one labelled box, made the way the program makes
-// each kind of box (a stock QSpinBox gets no guard from its maker, only from the application).
+// each kind of box: by its field maker, which guards it.
 struct BoxDialog {
     BoxDialog(Kind kind, double min, double max, double start, int decimals) {
         auto *form = new QFormLayout(&dialog);
         if (kind == Kind::Whole) {
-            auto *whole = new QSpinBox;
-            whole->setRange(int(min), int(max));
-            whole->setValue(int(start));
-            box = whole;
+            box = tarvelo::makeWholeSpin(int(min), int(max), int(start));
         } else if (kind == Kind::Real) {
             box = tarvelo::makeSpin(min, max, start, decimals, 1.0);
         } else {
@@ -89,7 +86,17 @@ struct BoxDialog {
 };
 
 // The ways a user ends typing in a dialog's box.
-enum class Road { Return, Enter, Tab, ClickOk, ClickOkOnTheWindow, ClickNoFocusButton, Shortcut };
+enum class Road {
+    Return,
+    Enter,
+    Tab,
+    ClickOk,
+    ClickOkOnTheWindow,
+    ClickNoFocusButton,
+    ClickNoFocusButtonOnTheWindow,
+    Shortcut,
+    ShortcutOnTheWindow
+};
 
 void endTyping(BoxDialog &d, Road road) {
     switch (road) {
@@ -112,8 +119,15 @@ void endTyping(BoxDialog &d, Road road) {
     case Road::ClickNoFocusButton:
         QTest::mouseClick(d.use, Qt::LeftButton);
         break;
+    case Road::ClickNoFocusButtonOnTheWindow:
+        QTest::mouseClick(d.dialog.windowHandle(), Qt::LeftButton, {}, d.use->mapTo(&d.dialog, d.use->rect().center()));
+        break;
     case Road::Shortcut:
         QTest::keyClick(d.box, Qt::Key_Return, Qt::ControlModifier);
+        break;
+    case Road::ShortcutOnTheWindow:
+        // As the window system delivers a key: to the window, which hands it to the focus.
+        QTest::keyClick(d.dialog.windowHandle(), Qt::Key_Return, Qt::ControlModifier);
         break;
     }
 }
@@ -260,20 +274,17 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("%1 < %2").arg(note->height()).arg(note->heightForWidth(note->width()))));
     }
 
-    // A box is guarded when it is first polished, after its owner may have connected to it: the
-    // owner that takes the value when the editing ends (to record it, to redraw) takes the kept
-    // value, not the one the first keys of the typing made.
-    void anOwnerConnectedFirstTakesTheKeptValue() {
+    // The owner that takes the value when the editing ends (to record it, to redraw) takes the
+    // kept value, not the one the first keys of the typing made.
+    void anOwnerTakesTheKeptValueWhenTheEditingEnds() {
         QDialog dialog;
         auto *form = new QFormLayout(&dialog);
-        auto *box = new QSpinBox;
-        box->setRange(1, 50);
-        box->setValue(20);
+        QSpinBox *box = tarvelo::makeWholeSpin(1, 50, 20);
         QList<int> finishedWith;
         QObject::connect(box, &QSpinBox::editingFinished, box, [&] { finishedWith << box->value(); });
         // A label broken over two lines, as a narrow panel's are.
         form->addRow(QStringLiteral("Grid increments,\nX"), box);
-        form->addRow(QStringLiteral("Grid increments, Y"), new QSpinBox);
+        form->addRow(QStringLiteral("Grid increments, Y"), tarvelo::makeWholeSpin(0, 99, 0));
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         box->setFocus();
@@ -355,7 +366,9 @@ private Q_SLOTS:
             {"click on OK", Road::ClickOk},
             {"click on OK through the window", Road::ClickOkOnTheWindow},
             {"click on a button that takes no focus", Road::ClickNoFocusButton},
+            {"click on a button that takes no focus through the window", Road::ClickNoFocusButtonOnTheWindow},
             {"a shortcut of the window", Road::Shortcut},
+            {"a shortcut of the window through the window", Road::ShortcutOnTheWindow},
         };
         for (const auto &[name, road] : roads) {
             QTest::addRow("%s, out of range", name) << int(road) << "95" << 30.0 << false;
@@ -390,6 +403,30 @@ private Q_SLOTS:
             QCOMPARE(d.dialog.result(), int(QDialog::Accepted));
             QCOMPARE(d.value(), 30.0);
         }
+    }
+
+    // Keys the box takes itself, with Ctrl as a window's commands have, are part of the typing: they
+    // neither end it nor say anything, and the number typed after them is the one taken.
+    void theBoxsOwnKeysKeepTheTyping_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("select all") << int(Qt::Key_A);
+        QTest::newRow("copy") << int(Qt::Key_C);
+        QTest::newRow("undo in the field") << int(Qt::Key_Z);
+    }
+    void theBoxsOwnKeysKeepTheTyping() {
+        QFETCH(int, key);
+        BoxDialog d(Kind::Real, 0.0, 89.999, 30.0, 3);
+        QVERIFY(QTest::qWaitForWindowExposed(&d.dialog));
+        tarvelo::TypedNumberGuard *guard = tarvelo::TypedNumberGuard::of(d.box);
+        QSignalSpy refused(guard, &tarvelo::TypedNumberGuard::refused);
+        d.type(QStringLiteral("3,5"));
+        QTest::keyClick(d.box, Qt::Key(key), Qt::ControlModifier);
+        QVERIFY(guard->isTyping());
+        QCOMPARE(refused.count(), 0);
+        d.type(QStringLiteral("25"));
+        QTest::keyClick(d.box, Qt::Key_Return);
+        QCOMPARE(d.value(), 25.0);
+        QCOMPARE(refused.count(), 0);
     }
 
     // A step of the arrows starts from the number typed, not from what the first keys of the
