@@ -164,6 +164,17 @@ inline SurveyedSection surveyedSection(int groundPoints, int layers, std::uint32
     return s;
 }
 
+// The position in s.points (and the points table's row) of the ground point nearest the middle of the face: the
+// point an edit moves, under the trial circle and the water table.
+inline std::size_t facePointIndex(const SurveyedSection &s) {
+    const double middle = (s.faceLeft + s.faceRight) / 2.0;
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < s.ground.size(); ++i)
+        if (std::abs(s.ground[i].first - middle) < std::abs(s.ground[best].first - middle))
+            best = i;
+    return best;
+}
+
 // The geometry a run builds of it: its regions with the water table, water at 9.807 kN/m3.
 inline slope_stability::RegionGeometry geometryOf(const SurveyedSection &s, bool withWater = true) {
     std::optional<std::vector<XY>> water;
