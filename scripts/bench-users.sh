@@ -153,4 +153,30 @@ if batch and direct:
     print("Batch / the sum of its searches: %.2f" % (batch / direct))
 if batch and alone:
     print("Batch / its cases run one by one: %.2f" % (batch / alone))
+
+# The aims, on the sections with the water table: each line says whether the numbers above meet it.
+print()
+print("| aim | met |")
+print("|---|---|")
+
+
+def aim(text, values, ok):
+    met = "not measured" if any(v is None for v in values) else ("yes" if ok(*values) else "no")
+    print("| %s | %s |" % (text, met))
+
+
+for layers in ("2", "5"):
+    small = times.get(("BuildSurveyedSection", "1000", layers, "water table"))
+    large = times.get(("BuildSurveyedSection", "20000", layers, "water table"))
+    aim("geometry build at 20,000 points, %s layers, under 100 ms and at most n^1.2 from 1,000" % layers,
+        [small, large], lambda a, b: b < 100 and math.log(b / a) / math.log(20) <= 1.2)
+    for base, limit_ms in (("Open", 1000), ("Calculate", 1000)):
+        for points in ("1000", "5000", "20000"):
+            aim("%s at %s points, %s layers, under %d ms" % (titles[base], points, layers, limit_ms),
+                [times.get((base, points, layers, ""))], lambda t, l=limit_ms: t < l)
+    for base in ("EditPointInTable", "ZoomStep", "DragMove"):
+        for points, limit_ms in (("5000", 50), ("20000", 300)):
+            aim("%s at %s points, %s layers, under %d ms" % (titles[base], points, layers, limit_ms),
+                [times.get((base, points, layers, ""))], lambda t, l=limit_ms: t < l)
+aim("the batch within 1.3x the sum of its searches", [batch, direct], lambda b, d: b <= 1.3 * d)
 EOF
