@@ -3,6 +3,7 @@
 // surveyed sections with layers and a water table, the build, the trial circle's entry and exit and its solve.
 #include "bench/surveyed_section.h"
 #include "engine/core.h"
+#include "engine/geometry.h"
 #include "engine/geometry_region.h"
 
 #include <benchmark/benchmark.h>
@@ -172,6 +173,21 @@ void BM_TrialCircleEntryExit(benchmark::State &state) {
 BENCHMARK(BM_TrialCircleEntryExit)
     ->ArgNames({"points", "layers"})
     ->ArgsProduct({{1000, 5000, 20000}, {2}})
+    ->Unit(benchmark::kMicrosecond);
+
+// The same on the ground line alone, as the canvas asks it each time it draws the trial circle and its sliding mass.
+void BM_CircleEntryExitOnGround(benchmark::State &state) {
+    const bench_surveyed::SurveyedSection section =
+        bench_surveyed::surveyedSection(static_cast<int>(state.range(0)), 1);
+    const bench_surveyed::Circle c = section.circle;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(circle_entry_exit(c.xc, c.yc, c.r, section.ground, false));
+}
+BENCHMARK(BM_CircleEntryExitOnGround)
+    ->ArgName("points")
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(20000)
     ->Unit(benchmark::kMicrosecond);
 
 // Calculate on a built section: the trial circle cut into slices and solved by every method, as the run does once

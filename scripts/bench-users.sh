@@ -50,6 +50,9 @@ for points in 1000 5000 20000; do
         done
     done
 done
+for points in 1000 5000 20000; do
+    run bench_geometry "^BM_CircleEntryExitOnGround/points:$points\$" "$repetitions"
+done
 for bench in Open Calculate DefaultSearch EditPointInTable DragMove DragPoint ZoomStep Save; do
     for points in 1000 5000 20000; do
         for layers in 2 5; do
@@ -72,7 +75,7 @@ times = {}
 
 
 def parse(name):
-    m = re.match(r"BM_(\w+?)(?:/points:(\d+)/layers:(\d+))?(?:/water:(\d))?(?:/|$)", name)
+    m = re.match(r"BM_(\w+?)(?:/points:(\d+))?(?:/layers:(\d+))?(?:/water:(\d))?(?:/|$)", name)
     base, points, layers, water = m.groups()
     detail = "" if water is None else ("water table" if water == "1" else "dry")
     return base, points or "", layers or "", detail
@@ -107,6 +110,7 @@ for path in sorted(glob.glob(os.path.join(out, "*.json")) + glob.glob(os.path.jo
 
 titles = {
     "BuildSurveyedSection": "geometry build",
+    "CircleEntryExitOnGround": "trial circle's entry and exit on the ground line",
     "Open": "open",
     "Calculate": "Calculate (trial circle, all methods)",
     "DefaultSearch": "F5, default grid search",
@@ -135,7 +139,7 @@ print()
 print("| benchmark | points | layers | water | time (ms) | note |")
 print("|---|---:|---:|---|---:|---|")
 for _, base, points, layers, detail, ms, note in rows:
-    water = detail or ("water table" if points else "")
+    water = detail or ("water table" if layers else "")
     if base.endswith("Typical") or base.startswith("Typical"):
         points, layers, water = "300", "2", "table, ru, dry"
     print("| %s | %s | %s | %s | %s | %s |" % (titles.get(base, base), points, layers, water, show(ms), note))
