@@ -161,7 +161,7 @@ BENCHMARK(BM_BuildSurveyedSection)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
-// Where the trial circle enters and leaves the ground, which the canvas asks for as it draws the circle.
+// Where the trial circle enters and leaves the ground of the built geometry, as a run asks it before slicing.
 void BM_TrialCircleEntryExit(benchmark::State &state) {
     const bench_surveyed::SurveyedSection section =
         bench_surveyed::surveyedSection(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
@@ -175,7 +175,7 @@ BENCHMARK(BM_TrialCircleEntryExit)
     ->ArgsProduct({{1000, 5000, 20000}, {2}})
     ->Unit(benchmark::kMicrosecond);
 
-// The same on the ground line alone, as the canvas asks it each time it draws the trial circle and its sliding mass.
+// The same on the ground line alone, as the canvas asks it each time it draws the trial circle.
 void BM_CircleEntryExitOnGround(benchmark::State &state) {
     const bench_surveyed::SurveyedSection section =
         bench_surveyed::surveyedSection(static_cast<int>(state.range(0)), 1);
