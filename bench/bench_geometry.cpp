@@ -1,6 +1,9 @@
 // Cost of the geometry: slicing one circle into 30 slices on a ten-layer section (the inner loop of every
-// search trial) and building the checked geometry of a 200-point section (paid once per run and per edit).
-#include "bench/survey_ground.h"
+// search trial) and building the checked geometry of a 200-point section (paid once per run and per edit); and on
+// surveyed sections with layers and a water table, the build, the trial circle's entry and exit and its solve.
+#include "bench/surveyed_section.h"
+#include "engine/core.h"
+#include "engine/geometry.h"
 #include "engine/geometry_region.h"
 
 #include <benchmark/benchmark.h>
@@ -132,51 +135,81 @@ void BM_BuildGeometryDenseGround(benchmark::State &state) {
 }
 BENCHMARK(BM_BuildGeometryDenseGround)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-// The same slope from a survey: its ground line uneven by up to 5 cm, to the millimetre, so that the ground's
-// edges straddle many distinct heights. The build should grow with the points, not their square.
-RegionGeometry survey_section(int count) {
-    std::vector<RegionPoint> points;
-    Region region;
-    region.id = 1;
-    region.unit_weight = 19.0;
-    region.c = 10.0;
-    region.phi_deg = 28.0;
-    bench_survey::surveySection(count, points, region);
-    return RegionGeometry(std::move(points), {region});
-}
-
-void BM_BuildGeometrySurveyGround(benchmark::State &state) {
-    const int count = static_cast<int>(state.range(0));
-    std::vector<RegionPoint> points;
-    Region region;
-    region.id = 1;
-    region.unit_weight = 19.0;
-    region.c = 10.0;
-    region.phi_deg = 28.0;
-    bench_survey::surveySection(count, points, region);
+// Sections as users bring them (bench/surveyed_section.h): a ground surveyed every 0.1 to 0.5 m, to the
+// millimetre, with layers following it and a water table of as many points. The build should grow with the
+// points, not their square: the script reads the slope between the sizes.
+void BM_BuildSurveyedSection(benchmark::State &state) {
+    const bench_surveyed::SurveyedSection section =
+        bench_surveyed::surveyedSection(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const bool water = state.range(2) != 0;
     for (auto _ : state) {
-        RegionGeometry geometry(points, {region});
+        RegionGeometry geometry = bench_surveyed::geometryOf(section, water);
         benchmark::DoNotOptimize(geometry.ground_polyline.data());
         benchmark::ClobberMemory();
     }
-    state.counters["points"] = static_cast<double>(points.size());
-    state.SetComplexityN(state.range(0));
+    state.counters["points"] = static_cast<double>(section.points.size());
+    state.SetLabel(water ? "water table" : "dry");
 }
-BENCHMARK(BM_BuildGeometrySurveyGround)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond)->Complexity();
+// The slowest builds take seconds each today: one iteration of those is enough.
+BENCHMARK(BM_BuildSurveyedSection)
+    ->ArgNames({"points", "layers", "water"})
+    ->ArgsProduct({{1000, 5000}, {2, 5}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildSurveyedSection)
+    ->ArgNames({"points", "layers", "water"})
+    ->ArgsProduct({{20000}, {2, 5}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
-// One trial circle of the default search (through the face, 30 slices) on the survey section.
-void BM_SliceCircleSurveyGround(benchmark::State &state) {
-    const RegionGeometry geometry = survey_section(static_cast<int>(state.range(0)));
-    SliceScratch scratch;
-    std::vector<Slice> slices;
-    for (auto _ : state) {
-        geometry.slice_circle(40.0, 34.0, 24.0, 30, scratch, slices);
-        benchmark::DoNotOptimize(slices.data());
-        benchmark::ClobberMemory();
-    }
-    state.counters["slices"] = static_cast<double>(slices.size());
+// Where the trial circle enters and leaves the ground of the built geometry, as a run asks it before slicing.
+void BM_TrialCircleEntryExit(benchmark::State &state) {
+    const bench_surveyed::SurveyedSection section =
+        bench_surveyed::surveyedSection(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const RegionGeometry geometry = bench_surveyed::geometryOf(section, false);
+    const bench_surveyed::Circle c = section.circle;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(geometry.entry_exit_x(c.xc, c.yc, c.r));
 }
-BENCHMARK(BM_SliceCircleSurveyGround)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TrialCircleEntryExit)
+    ->ArgNames({"points", "layers"})
+    ->ArgsProduct({{1000, 5000, 20000}, {2}})
+    ->Unit(benchmark::kMicrosecond);
+
+// The same on the ground line alone, as the canvas asks it each time it draws the trial circle.
+void BM_CircleEntryExitOnGround(benchmark::State &state) {
+    const bench_surveyed::SurveyedSection section =
+        bench_surveyed::surveyedSection(static_cast<int>(state.range(0)), 1);
+    const bench_surveyed::Circle c = section.circle;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(circle_entry_exit(c.xc, c.yc, c.r, section.ground, false));
+}
+BENCHMARK(BM_CircleEntryExitOnGround)
+    ->ArgName("points")
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMicrosecond);
+
+// Calculate on a built section: the trial circle cut into slices and solved by every method, as the run does once
+// the geometry is built.
+void BM_SolveTrialCircle(benchmark::State &state) {
+    const bench_surveyed::SurveyedSection section =
+        bench_surveyed::surveyedSection(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const RegionGeometry geometry = bench_surveyed::geometryOf(section);
+    const bench_surveyed::Circle c = section.circle;
+    const AnalyzeOptions options;
+    std::size_t slices = 0;
+    for (auto _ : state) {
+        const std::vector<Slice> cut = geometry.generate_slices(c.xc, c.yc, c.r, 30);
+        benchmark::DoNotOptimize(analyze_all_methods(cut, options));
+        slices = cut.size();
+    }
+    state.counters["slices"] = static_cast<double>(slices);
+}
+BENCHMARK(BM_SolveTrialCircle)
+    ->ArgNames({"points", "layers"})
+    ->ArgsProduct({{1000, 5000}, {2, 5}})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

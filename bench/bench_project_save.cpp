@@ -4,6 +4,7 @@
 // near what it was before. bench_window_open measures the window's own memory around File > Save.
 #include "bench/large_section.h"
 #include "bench/resident_memory.h"
+#include "bench/surveyed_project.h"
 #include "document/DocumentJson.h"
 #include "document/ProjectDocument.h"
 #include "document/ProjectFiles.h"
@@ -44,16 +45,18 @@ void BM_SaveLargeProject(benchmark::State &state) {
 
 BENCHMARK(BM_SaveLargeProject)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The texts an undo step writes after one point of a surveyed outline is moved 1 mm (and back): the document, its
+// The texts an undo step writes after one ground point of a surveyed section (two layers, a water table) is moved
+// 1 mm (and back): the document, its
 // key and the open case's state, with the points' texts kept from the write before.
 void BM_WriteAfterPointEdit(benchmark::State &state) {
     tarvelo::DocumentContent content;
-    bench_section::fillSurveySection(content.open, int(state.range(0)));
+    const bench_surveyed::SurveyedSection section = bench_surveyed::surveyedSection(int(state.range(0)), 2);
+    bench_surveyed::fillState(content.open, section);
     content.cases.resize(1);
     content.cases.front().name = QStringLiteral("Case 1");
     tarvelo::DocumentTextCache cache;
     tarvelo::documentToJsonTexts(content, true, true, true, cache);
-    slope_stability::RegionPoint &point = content.open.points[content.open.points.size() / 2];
+    slope_stability::RegionPoint &point = content.open.points[bench_surveyed::facePointIndex(section)];
     double step = 0.001;
     std::size_t written = 0;
     for (auto _ : state) {
@@ -66,7 +69,7 @@ void BM_WriteAfterPointEdit(benchmark::State &state) {
     state.SetComplexityN(state.range(0));
 }
 
-BENCHMARK(BM_WriteAfterPointEdit)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteAfterPointEdit)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 // The undo steps of the same edits as the document records them: each step keeps its document text, so that its
 // texts go into memory not used before, as they do in the window (where the canvas and the tables take the rest of
@@ -75,11 +78,12 @@ void BM_RecordPointEditStep(benchmark::State &state) {
     QUndoStack stack;
     tarvelo::ProjectDocument document;
     document.setUndoStack(&stack);
-    bench_section::fillSurveySection(document.edit(), int(state.range(0)));
+    const bench_surveyed::SurveyedSection section = bench_surveyed::surveyedSection(int(state.range(0)), 2);
+    bench_surveyed::fillState(document.edit(), section);
     document.startSingleCase(QStringLiteral("Case 1"));
     document.takeSnapshotBaseline();
     document.markUnmodified();
-    const std::size_t row = document.state().points.size() / 2;
+    const std::size_t row = bench_surveyed::facePointIndex(section);
     double step = 0.001;
     for (auto _ : state) {
         document.edit().points[row].y += step;
@@ -91,7 +95,7 @@ void BM_RecordPointEditStep(benchmark::State &state) {
         state.SkipWithError("the edits were not recorded as steps");
 }
 
-BENCHMARK(BM_RecordPointEditStep)->Arg(1000)->Arg(30000)->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordPointEditStep)->Arg(1000)->Arg(20000)->Iterations(40)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

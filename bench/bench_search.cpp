@@ -4,7 +4,7 @@
 // (6 x 6 centres, 10 radii, 2 extra passes, verification on), a default entry-exit search, and the resident memory
 // over 100 repeated searches. Run under `taskset -c 0,1` for the two-core figure.
 #include "bench/count_allocations.h"
-#include "bench/survey_ground.h"
+#include "bench/surveyed_section.h"
 #include "engine/geometry_region.h"
 #include "engine/search.h"
 #include "engine/search_internal.h"
@@ -49,14 +49,6 @@ RegionGeometry dense_ground_slope(int count) {
             points.push_back({static_cast<int>(points.size()) + 1, x, y});
             region.point_ids.push_back(points.back().id);
         }
-    return RegionGeometry(std::move(points), {region});
-}
-
-// The same slope from a survey: uneven by up to 5 cm, to the millimetre.
-RegionGeometry survey_ground_slope(int count) {
-    std::vector<RegionPoint> points;
-    Region region{1, {}, 19.0, 10.0, 28.0, true, std::nullopt};
-    bench_survey::surveySection(count, points, region);
     return RegionGeometry(std::move(points), {region});
 }
 
@@ -274,12 +266,20 @@ void BM_GridSearchDenseGround(benchmark::State &state) {
                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// The default grid search on the survey slope, the geometry built inside the timing as a run builds it.
-void BM_GridSearchSurveyGround(benchmark::State &state) {
+// A grid of the default size over the face of a surveyed section (bench/surveyed_section.h) with two layers and
+// its water table, the geometry built inside the timing as a run builds it.
+void BM_GridSearchSurveyedSection(benchmark::State &state) {
+    const bench_surveyed::SurveyedSection surveyed =
+        bench_surveyed::surveyedSection(static_cast<int>(state.range(0)), 2);
     GridSearchParams params = default_grid();
+    const double middle = (surveyed.faceLeft + surveyed.faceRight) / 2.0;
+    params.xc_range = {middle - 12.0, middle + 12.0};
+    params.yc_range = {bench_surveyed::crestY + 2.0, bench_surveyed::crestY + 26.0};
+    params.min_depth_y = bench_surveyed::toeY;
+    params.max_depth_y = bench_surveyed::toeY - 9.0;
     CriticalSurfaceReport report;
     for (auto _ : state) {
-        const RegionGeometry section = survey_ground_slope(static_cast<int>(state.range(0)));
+        const RegionGeometry section = bench_surveyed::geometryOf(surveyed);
         report = find_critical_surface_and_verify_grid(section, params, 30, AnalyzeOptions(), {}, {}, {});
         benchmark::DoNotOptimize(report);
     }
@@ -321,7 +321,8 @@ BENCHMARK(BM_GridSearchDenseGround)
     ->Arg(3000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(BM_GridSearchSurveyGround)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GridSearchSurveyedSection)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GridSearchSurveyedSection)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_EntryExitDefault)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RepeatedSearchMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

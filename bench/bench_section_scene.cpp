@@ -2,6 +2,7 @@
 // outline of one region or as loose points over a four-corner region (the project-open benchmark's
 // file), drawn from the records as an open draws it. The cost must stay near linear in the points.
 #include "bench/large_section.h"
+#include "bench/surveyed_project.h"
 #include "inputs/SectionScene.h"
 
 #include <benchmark/benchmark.h>
@@ -23,19 +24,22 @@ void BM_SectionScene(benchmark::State &state, bool outlined) {
     state.SetComplexityN(state.range(0));
 }
 
-// The picture of the survey section (uneven ground to the millimetre as the region's outline), as the points
-// grow: the ground line it samples must not cost the square of the points.
-void BM_SectionSceneSurveyGround(benchmark::State &state) {
+// The picture of a surveyed section (bench/surveyed_section.h: layers following the uneven ground, its water table
+// and the trial circle shown), as the points grow: no line it samples may cost the square of the points.
+void BM_SectionSceneSurveyed(benchmark::State &state) {
     tarvelo::ProjectState project;
-    bench_section::fillSurveySection(project, static_cast<int>(state.range(0)));
+    bench_surveyed::fillState(
+        project, bench_surveyed::surveyedSection(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))));
     for (auto _ : state) {
         const SlopeCanvas::Scene scene = tarvelo::sceneOf(project, {});
         benchmark::DoNotOptimize(scene.groundProfile->size());
     }
-    state.SetComplexityN(state.range(0));
 }
 
-BENCHMARK(BM_SectionSceneSurveyGround)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_SectionSceneSurveyed)
+    ->ArgNames({"points", "layers"})
+    ->ArgsProduct({{1000, 5000, 20000}, {2, 5}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SectionScene, outline, true)
     ->Arg(100000)
     ->Arg(200000)

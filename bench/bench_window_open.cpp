@@ -8,20 +8,17 @@
 #include "app/MainWindow.h"
 #include "app/ProjectFiles.h"
 #include "bench/large_section.h"
-#include "bench/resident_memory.h"
 #include "bench/private_window_home.h"
+#include "bench/resident_memory.h"
 #include "canvas/SlopeCanvas.h"
 #include "document/ProjectDocument.h"
 #include "document/ProjectFiles.h"
-#include "inputs/GeometryPage.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QTableView>
 #include <QTemporaryDir>
-#include <QUndoStack>
 
 #include <benchmark/benchmark.h>
 
@@ -76,43 +73,6 @@ void BM_OpenInWindow(benchmark::State &state) {
 
 BENCHMARK(BM_OpenInWindow)->Arg(100000)->Arg(200000)->Arg(400000)->Unit(benchmark::kMillisecond)->Complexity();
 
-QString writeSurveyProject(int points) {
-    const QString path = files->filePath(QStringLiteral("survey-%1.tvlp").arg(points));
-    if (QFile::exists(path))
-        return path;
-    const std::string text = bench_section::surveyProjectText(points);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) != qint64(text.size()))
-        return QString();
-    return path;
-}
-
-// Opening the survey section (its region's outline the uneven ground's points), from a new project as above;
-// BM_EmptyOpen is the start it is counted beyond.
-void BM_OpenSurveyOutline(benchmark::State &state) {
-    const int points = static_cast<int>(state.range(0));
-    const QString path = writeSurveyProject(points);
-    tarvelo::ProjectFiles &projectFiles = *theWindow->projectFiles();
-    for (auto _ : state) {
-        state.PauseTiming();
-        projectFiles.onNewProject();
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-        QString error;
-        if (path.isEmpty() || !projectFiles.openProjectFile(path, &error)) {
-            state.SkipWithError("could not open the project");
-            return;
-        }
-        QCoreApplication::processEvents();
-        benchmark::DoNotOptimize(theWindow->document()->state().points.size());
-    }
-    if (theWindow->document()->state().points.size() != std::size_t(points))
-        state.SkipWithError("the project did not open whole");
-    state.SetComplexityN(points);
-}
-
-BENCHMARK(BM_OpenSurveyOutline)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond)->Complexity();
-
 // The open of a project of two points and no region: what every open costs whatever the section.
 void BM_EmptyOpen(benchmark::State &state) {
     const QString path = files->filePath(QStringLiteral("empty.tvlp"));
@@ -143,70 +103,6 @@ void BM_EmptyOpen(benchmark::State &state) {
 }
 
 BENCHMARK(BM_EmptyOpen)->Unit(benchmark::kMillisecond);
-
-// Editing one point of the opened survey outline as a user does, until the window has shown it: its y typed
-// 1 mm up (then down) into the points table, which the table's editor writes into the model when the cell is
-// left and which records the step "Edit Point".
-void BM_EditPointOfSurveyOutline(benchmark::State &state) {
-    const int points = static_cast<int>(state.range(0));
-    const QString path = writeSurveyProject(points);
-    QString error;
-    if (path.isEmpty() || !theWindow->projectFiles()->openProjectFile(path, &error)) {
-        state.SkipWithError("could not open the project");
-        return;
-    }
-    QCoreApplication::processEvents();
-    const tarvelo::ProjectDocument &document = *theWindow->document();
-    QAbstractItemModel &table = *theWindow->parts().geometryPage->pointsTable()->model();
-    const int row = int(document.state().points.size() / 2);
-    const QModelIndex cell = table.index(row, 2);
-    const int stepsBefore = theWindow->undoStack()->index();
-    double step = 0.001;
-    for (auto _ : state) {
-        const double y = document.state().points[std::size_t(row)].y + step;
-        step = -step;
-        table.setData(cell, QString::number(y, 'f', 3));
-        QCoreApplication::processEvents();
-    }
-    if (theWindow->undoStack()->index() - stepsBefore != int(state.iterations()) ||
-        theWindow->undoStack()->undoText() != QStringLiteral("Edit Point"))
-        state.SkipWithError("the edits were not recorded as steps");
-    state.SetComplexityN(points);
-}
-
-BENCHMARK(BM_EditPointOfSurveyOutline)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
-
-// The same point dragged on the canvas: one position on the way (the canvas reports each as the mouse moves)
-// and the drop, which records the step "Move Point".
-void BM_DragPointOfSurveyOutline(benchmark::State &state) {
-    const int points = static_cast<int>(state.range(0));
-    const QString path = writeSurveyProject(points);
-    QString error;
-    if (path.isEmpty() || !theWindow->projectFiles()->openProjectFile(path, &error)) {
-        state.SkipWithError("could not open the project");
-        return;
-    }
-    QCoreApplication::processEvents();
-    const tarvelo::ProjectDocument &document = *theWindow->document();
-    SlopeCanvas &canvas = *theWindow->canvas();
-    // The outline runs through the points in order: corner k of the one region is point k.
-    const int corner = int(document.state().points.size() / 2);
-    const int stepsBefore = theWindow->undoStack()->index();
-    double step = 0.001;
-    for (auto _ : state) {
-        const slope_stability::RegionPoint p = document.state().points[std::size_t(corner)];
-        Q_EMIT canvas.boundaryPointMoved(0, corner, p.x, p.y + step);
-        step = -step;
-        Q_EMIT canvas.boundaryDragFinished();
-        QCoreApplication::processEvents();
-    }
-    if (theWindow->undoStack()->index() - stepsBefore != int(state.iterations()) ||
-        theWindow->undoStack()->undoText() != QStringLiteral("Move Point"))
-        state.SkipWithError("the drags were not recorded as steps");
-    state.SetComplexityN(points);
-}
-
-BENCHMARK(BM_DragPointOfSurveyOutline)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
 
 void BM_FirstPaintAfterOpen(benchmark::State &state) {
     const int points = static_cast<int>(state.range(0));

@@ -2,7 +2,6 @@
 // points, numbers to the centimetre as a survey gives them, over one region.
 #pragma once
 
-#include "bench/survey_ground.h"
 #include "document/ProjectDocument.h"
 #include "document/ProjectState.h"
 
@@ -34,29 +33,6 @@ inline void fillLargeSection(tarvelo::ProjectState &state, int points, bool outl
     region.phi_deg = 30.0;
     state.regions.push_back(region);
     state.regionMaterialIds = {-1};
-}
-
-// The survey section of the geometry benchmarks (a 2:1 slope, its ground uneven by up to 5 cm, to the
-// millimetre) as one region whose outline is its points points.
-inline void fillSurveySection(tarvelo::ProjectState &state, int points) {
-    slope_stability::Region region;
-    region.id = 1;
-    region.unit_weight = 19.0;
-    region.c = 10.0;
-    region.phi_deg = 28.0;
-    bench_survey::surveySection(points, state.points, region);
-    state.regions.push_back(region);
-    state.regionMaterialIds = {-1};
-}
-
-// The document text of one case over the survey section of points points.
-inline std::string surveyProjectText(int points) {
-    tarvelo::ProjectDocument document;
-    fillSurveySection(document.edit(), points);
-    document.startSingleCase(QStringLiteral("Case 1"));
-    nlohmann::json text = nlohmann::json::parse(document.documentToJsonString(true));
-    text["cases"][0].erase("state");
-    return text.dump();
 }
 
 // The document text of one case over a ground line of points points in one region (loose over a
