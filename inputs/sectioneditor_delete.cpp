@@ -59,12 +59,15 @@ int SectionEditor::eraseRegionWithItsPoints(int index) {
 QString SectionEditor::pointsDeleteProblem(const std::vector<int> &pointIds,
                                            const std::vector<int> &deletedRegions) const {
     const ProjectState &project = document_->state();
+    std::vector<int> going = pointIds; // asked of every corner of every region
+    std::sort(going.begin(), going.end());
     for (std::size_t r = 0; r < project.regions.size(); ++r) {
         if (contains(deletedRegions, static_cast<int>(r)))
             continue;
         const auto &outline = project.regions[r].point_ids;
-        const int kept = static_cast<int>(
-            std::count_if(outline.begin(), outline.end(), [&](int id) { return !contains(pointIds, id); }));
+        const int kept = static_cast<int>(std::count_if(outline.begin(), outline.end(), [&](int id) {
+            return !std::binary_search(going.begin(), going.end(), id);
+        }));
         const bool losesOne = kept < static_cast<int>(outline.size());
         if (losesOne && kept < 3) {
             const QString keeps = kept == 1 ? tr("1 point") : tr("%1 points").arg(kept);
@@ -76,19 +79,21 @@ QString SectionEditor::pointsDeleteProblem(const std::vector<int> &pointIds,
 
 QString SectionEditor::removePoints(const std::vector<int> &pointIds, const std::vector<int> &deletedRegions) {
     ProjectState &project = document_->edit();
+    // Asked of every corner and every point: a box selection may hold thousands of points.
+    std::vector<int> going = pointIds;
+    std::sort(going.begin(), going.end());
+    const auto goes = [&going](int id) { return std::binary_search(going.begin(), going.end(), id); };
     QStringList regionNotes;
     for (std::size_t r = 0; r < project.regions.size(); ++r) {
         auto &outline = project.regions[r].point_ids;
         const std::size_t before = outline.size();
-        outline.erase(std::remove_if(outline.begin(), outline.end(), [&](int id) { return contains(pointIds, id); }),
-                      outline.end());
+        outline.erase(std::remove_if(outline.begin(), outline.end(), goes), outline.end());
         if (outline.size() != before && !contains(deletedRegions, static_cast<int>(r)))
             regionNotes << tr("Region %1").arg(project.regions[r].id);
     }
-    project.points.erase(
-        std::remove_if(project.points.begin(), project.points.end(),
-                       [&](const slope_stability::RegionPoint &p) { return contains(pointIds, p.id); }),
-        project.points.end());
+    project.points.erase(std::remove_if(project.points.begin(), project.points.end(),
+                                        [&](const slope_stability::RegionPoint &p) { return goes(p.id); }),
+                         project.points.end());
 
     std::set<int> sorted(pointIds.begin(), pointIds.end());
     QStringList numbers;
@@ -325,12 +330,13 @@ void SectionEditor::onDeleteSelection() {
         }
     }
     std::vector<int> pointsToDelete;
+    std::set<int> taken; // pointsToDelete's ids, asked for every selected corner
     for (const auto &[region, corners] : cornersByRegion) {
         if (contains(wholeRegions, region))
             continue;
         for (int corner : corners) {
             const std::optional<int> id = geometry_edit::cornerPointId(project.regions, region, corner);
-            if (id && !wholeRegionIds.count(*id) && !contains(pointsToDelete, *id))
+            if (id && !wholeRegionIds.count(*id) && taken.insert(*id).second)
                 pointsToDelete.push_back(*id);
         }
     }
