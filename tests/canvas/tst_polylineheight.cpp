@@ -4,8 +4,6 @@
 // left, a vertex without a number, samples outside the line's span).
 #include "canvas/PolylineHeight.h"
 
-#include "bench/survey_ground.h"
-
 #include <QTest>
 
 #include <algorithm>
@@ -39,10 +37,23 @@ std::vector<double> samplesAround(const PolylinePoints &points) {
     return xs;
 }
 
-PolylinePoints ascendingSurvey() {
-    PolylinePoints ground = bench_survey::surveyGround(3000);
-    std::reverse(ground.begin(), ground.end());
+// A surveyed ground: a station every 0.1 to 0.5 m, heights off a slope by up to 5 cm, both to the millimetre.
+PolylinePoints surveyedGround(int count) {
+    std::mt19937 random(2026);
+    std::uniform_real_distribution<double> spacing(0.1, 0.5), rough(-0.05, 0.05);
+    PolylinePoints ground;
+    double x = 0.0;
+    for (int i = 0; i < count; ++i) {
+        const double slope = std::clamp(20.0 - (x - 100.0) / 2.0, 10.0, 20.0);
+        ground.emplace_back(std::round(x * 1000.0) / 1000.0, std::round((slope + rough(random)) * 1000.0) / 1000.0);
+        x += spacing(random);
+    }
     return ground;
+}
+
+PolylinePoints reversed(PolylinePoints points) {
+    std::reverse(points.begin(), points.end());
+    return points;
 }
 
 } // namespace
@@ -54,8 +65,8 @@ private Q_SLOTS:
     void fastAnswersAsThePlainScan_data() {
         QTest::addColumn<PolylinePoints>("points");
 
-        QTest::newRow("surveyed ground, left to right") << ascendingSurvey();
-        QTest::newRow("surveyed ground, right to left") << bench_survey::surveyGround(500);
+        QTest::newRow("surveyed ground, left to right") << surveyedGround(3000);
+        QTest::newRow("surveyed ground, right to left") << reversed(surveyedGround(500));
         QTest::newRow("vertical step up and down") << PolylinePoints{{0, 0}, {1, 0}, {1, 5}, {2, 5}, {2, 1}, {3, 1}};
         QTest::newRow("three vertices at one x") << PolylinePoints{{0, 1}, {0, 2}, {0, 3}, {1, 4}, {1, 4}, {2, 0}};
         QTest::newRow("one segment") << PolylinePoints{{-2.5, 7.125}, {4.75, -3.5}};
@@ -72,7 +83,7 @@ private Q_SLOTS:
         std::vector<double> xs = samplesAround(points);
         // Samples in any order: a paint's bisection goes back and forth.
         std::mt19937 random(7);
-        std::uniform_real_distribution<double> anywhere(-5.0, 90.0); // past every line here
+        std::uniform_real_distribution<double> anywhere(-5.0, 1000.0); // past every line here
         for (int i = 0; i < 2000; ++i)
             xs.push_back(anywhere(random));
         const tarvelo::PolylineHeight lineAt(points, tarvelo::heightOnLinePlain);
