@@ -4,6 +4,7 @@
 // Tolerances: a point handle is hit within 9 px, an object body within 6 px, both inclusive.
 // A candidate replaces the best so far at less or equal distance, so among candidates at the
 // same distance the one scanned last wins.
+#include "canvas/PolylineHeight.h"
 #include "canvas/SlopeCanvas.h"
 #include "canvas/slopecanvas_paintutil.h"
 #include "widgets/PlainToolTip.h"
@@ -65,22 +66,7 @@ double SlopeCanvas::distToSegmentPx(QPointF p, QPointF a, QPointF b) {
 }
 
 double SlopeCanvas::interpPolyline(const PointList &points, double x) {
-    if (points.empty())
-        return 0.0;
-    if (x <= points.front().first)
-        return points.front().second;
-    if (x >= points.back().first)
-        return points.back().second;
-    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-        const WorldPoint &a = points[i];
-        const WorldPoint &b = points[i + 1];
-        if (x < a.first || x > b.first)
-            continue;
-        if (b.first == a.first)
-            return a.second;
-        return a.second + (x - a.first) * (b.second - a.second) / (b.first - a.first);
-    }
-    return points.back().second;
+    return tarvelo::heightOnLinePlain(points, x);
 }
 
 QPointF SlopeCanvas::blockCornerPos(int i) const {

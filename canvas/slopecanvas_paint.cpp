@@ -1,6 +1,7 @@
 // Painting: the fixed order of the layers and the layers of the section itself (soil bands,
 // regions, ground, water, loads, crack, reinforcement, points, annotations). The analysis
 // overlays, search areas, labels, axes and editing previews have files of their own.
+#include "canvas/PolylineHeight.h"
 #include "canvas/SlopeCanvas.h"
 #include "canvas/slopecanvas_paintutil.h"
 
@@ -295,15 +296,19 @@ void SlopeCanvas::paintSoilBands(QPainter &painter) {
     const std::size_t n = scene_.regionOutlines.size();
     constexpr int kSamples = 80;
     painter.setPen(Qt::NoPen);
+    const tarvelo::PolylineHeight groundAt(ground(), tarvelo::heightOnGroundPlain);
+    std::vector<tarvelo::PolylineHeight> lineAt;
+    lineAt.reserve(n);
+    for (const PointList &line : scene_.regionOutlines)
+        lineAt.emplace_back(line, tarvelo::heightOnLinePlain);
     for (std::size_t k = 0; k <= n; ++k) {
         QPolygonF band;
         std::vector<QPointF> bottom;
         for (int i = 0; i <= kSamples; ++i) {
             const double x = x0 + i * (xN - x0) / kSamples;
-            const double ground = groundElevationAt(x);
-            const double top = k == 0 ? ground : std::min(ground, interpPolyline(scene_.regionOutlines[k - 1], x));
-            const double low =
-                k < n ? std::min(ground, interpPolyline(scene_.regionOutlines[k], x)) : std::min(ground, worldYMin);
+            const double ground = groundAt(x);
+            const double top = k == 0 ? ground : std::min(ground, lineAt[k - 1](x));
+            const double low = k < n ? std::min(ground, lineAt[k](x)) : std::min(ground, worldYMin);
             band << worldToScreen(x, top);
             bottom.push_back(worldToScreen(x, low));
         }
@@ -666,9 +671,11 @@ void SlopeCanvas::paintGroundAndLayerLines(QPainter &painter, const QRectF *with
     if (view_.regionsMode)
         return;
     painter.setPen(QPen(QColor(120, 90, 60, 180), 1.2, Qt::DashLine, Qt::SquareCap, Qt::BevelJoin));
+    const tarvelo::PolylineHeight groundAt(ground(), tarvelo::heightOnGroundPlain);
     for (const PointList &line : scene_.regionOutlines) {
         if (line.size() < 2 || ground().size() < 2 || !(line.front().first < line.back().first))
             continue;
+        const tarvelo::PolylineHeight lineAt(line, tarvelo::heightOnLinePlain);
         const double x0 = line.front().first, xN = line.back().first;
         QPolygonF run;
         auto flush = [&] {
@@ -678,8 +685,8 @@ void SlopeCanvas::paintGroundAndLayerLines(QPainter &painter, const QRectF *with
         };
         for (int i = 0; i <= 100; ++i) {
             const double x = x0 + i * (xN - x0) / 100.0;
-            const double y = interpPolyline(line, x);
-            if (y <= groundElevationAt(x) + 1e-6)
+            const double y = lineAt(x);
+            if (y <= groundAt(x) + 1e-6)
                 run << worldToScreen(x, y);
             else
                 flush();
@@ -695,6 +702,7 @@ void SlopeCanvas::paintBoundaryPoints(QPainter &painter) {
         paintHandleRow(painter, ObjectKind::Ground, ground(), 3.5, QColor(40, 110, 40), QColor(20, 70, 20));
     HandleStamps stamps(painter, 3.5, QColor(120, 90, 60), QColor(80, 55, 30));
     const ScreenMapping toScreen = screenMapping();
+    const tarvelo::PolylineHeight groundAt(ground(), tarvelo::heightOnGroundPlain);
     for (std::size_t r = 0; r < scene_.regionOutlines.size(); ++r) {
         HandleThinning thinning(*this, scene_.regionOutlines[r].size());
         for (std::size_t i = 0; i < scene_.regionOutlines[r].size(); ++i) {
@@ -704,7 +712,7 @@ void SlopeCanvas::paintBoundaryPoints(QPainter &painter) {
             const bool lit = handleLit(key);
             if (!lit && !thinning.inReach(at))
                 continue;
-            if (!view_.regionsMode && p.second > groundElevationAt(p.first) + 1e-6)
+            if (!view_.regionsMode && p.second > groundAt(p.first) + 1e-6)
                 continue;
             if (!lit && !thinning.drawn(at))
                 continue;
@@ -733,8 +741,10 @@ void SlopeCanvas::paintWaterTable(QPainter &painter) {
     if (!(lo < hi))
         return;
     const QColor waterColour = QColor::fromRgb(soilPalette_.waterColor);
-    auto waterAt = [&](double x) { return interpPolyline(water, x); };
-    auto ponded = [&](double x) { return waterAt(x) - groundElevationAt(x) > 1e-6; };
+    // Asked at every vertex of both lines and at every step of the crossings' bisection.
+    const tarvelo::PolylineHeight waterAt(water, tarvelo::heightOnLinePlain);
+    const tarvelo::PolylineHeight groundAt(ground(), tarvelo::heightOnGroundPlain);
+    auto ponded = [&](double x) { return waterAt(x) - groundAt(x) > 1e-6; };
 
     // Ponded water: stretches where the water stands above the ground, closed at the crossings.
     std::vector<double> xs;
@@ -787,7 +797,7 @@ void SlopeCanvas::paintWaterTable(QPainter &painter) {
         }
         if (isPonded) {
             top.emplace_back(x, waterAt(x));
-            bottom.emplace_back(x, groundElevationAt(x));
+            bottom.emplace_back(x, groundAt(x));
         }
         wasPonded = isPonded;
     }

@@ -2,6 +2,7 @@
 // trial or critical circle with the explore marker, the interslice-force diagram, the slip
 // polyline with its moment axis, and the slip limits. All but the slip limits stay hidden while
 // results are hidden.
+#include "canvas/PolylineHeight.h"
 #include "canvas/SlopeCanvas.h"
 #include "canvas/slopecanvas_paintutil.h"
 
@@ -149,9 +150,10 @@ void SlopeCanvas::paintSlidingMass(QPainter &painter) {
     }
     if (viewGroupOn(SliceLines) && results_.sliceBoundaryX.empty()) {
         painter.setPen(plainPen(QColor(120, 40, 40, 160), 0.8));
+        const tarvelo::PolylineHeight groundAt(ground(), tarvelo::heightOnGroundPlain);
         for (std::size_t i = 1; i + 1 < bounds.size(); ++i) {
             const double x = bounds[i];
-            painter.drawLine(worldToScreen(x, slipElevationAt(x)), worldToScreen(x, groundElevationAt(x)));
+            painter.drawLine(worldToScreen(x, slipElevationAt(x)), worldToScreen(x, groundAt(x)));
         }
     }
     painter.restore();
@@ -247,9 +249,10 @@ void SlopeCanvas::paintSliceDiagram(QPainter &painter) {
     painter.setFont(familyFont(painter.font(), 7.0));
     std::optional<double> lastLabelled;
     const std::size_t n = results_.sliceBoundaryX.size();
+    const tarvelo::PolylineHeight groundAt(ground(), tarvelo::heightOnGroundPlain);
     for (std::size_t i = 0; i < n; ++i) {
         const double x = results_.sliceBoundaryX[i];
-        const double g = groundElevationAt(x);
+        const double g = groundAt(x);
         const double s = surfaceAt(x);
         painter.setPen(dotted);
         painter.drawLine(worldToScreen(x, g), worldToScreen(x, s));

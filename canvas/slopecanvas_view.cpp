@@ -1,5 +1,6 @@
 // The world window: mapping between world metres and widget pixels, fitting the window to the
 // data, zoom, the saved view, a few shared geometric helpers, and the resolved axis ranges.
+#include "canvas/PolylineHeight.h"
 #include "canvas/SlopeCanvas.h"
 #include "canvas/slopecanvas_paintutil.h"
 
@@ -389,24 +390,7 @@ void SlopeCanvas::restoreViewState(const ViewState &state) {
 }
 
 double SlopeCanvas::groundElevationAt(double x) const {
-    if (ground().empty())
-        return 0.0;
-    if (x <= ground().front().first)
-        return ground().front().second;
-    if (x >= ground().back().first)
-        return ground().back().second;
-    for (std::size_t i = 0; i + 1 < ground().size(); ++i) {
-        WorldPoint a = ground()[i];
-        WorldPoint b = ground()[i + 1];
-        if (b.first < a.first)
-            std::swap(a, b);
-        if (x < a.first || x > b.first)
-            continue;
-        if (b.first == a.first)
-            return a.second;
-        return a.second + (x - a.first) * (b.second - a.second) / (b.first - a.first);
-    }
-    return 0.0;
+    return tarvelo::heightOnGroundPlain(ground(), x);
 }
 
 QPointF SlopeCanvas::polygonCentroid(const PointList &points) {

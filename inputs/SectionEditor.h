@@ -341,7 +341,6 @@ private:
     void putDxfLineAt(double x, double y);
     void onCancelDxfLine();
     void showMoveOffsetPosition(QDialog *dialog);
-    bool isPointUsedByAnyRegion(int id) const;
     // Takes region index out with its material entry and label offset, leaving its points.
     void eraseRegionAt(int index);
     // Takes the points out of every outline and the points list; says what went.

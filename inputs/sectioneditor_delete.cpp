@@ -4,6 +4,7 @@
 
 #include "canvas/SlopeCanvas.h"
 #include "inputs/GeometryEditShared.h"
+#include "inputs/LoosePoints.h"
 
 #include <QItemSelectionModel>
 #include <QStringList>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 
 using geometry_edit::report;
@@ -30,23 +32,8 @@ bool contains(const std::vector<int> &list, int value) {
 // ---------------------------------------------------------------------------------------------
 // Loose points and whole regions
 
-bool SectionEditor::isPointUsedByAnyRegion(int id) const {
-    return std::any_of(document_->state().regions.begin(), document_->state().regions.end(),
-                       [id](const slope_stability::Region &region) { return contains(region.point_ids, id); });
-}
-
 int SectionEditor::geomIndexOfLoosePoint(int n) const {
-    if (n < 0)
-        return -1;
-    int seen = 0;
-    for (std::size_t i = 0; i < document_->state().points.size(); ++i) {
-        if (isPointUsedByAnyRegion(document_->state().points[i].id))
-            continue;
-        if (seen == n)
-            return static_cast<int>(i);
-        ++seen;
-    }
-    return -1;
+    return loosePointPlace(document_->state().points, document_->state().regions, n);
 }
 
 void SectionEditor::eraseRegionAt(int index) {
@@ -59,17 +46,7 @@ int SectionEditor::eraseRegionWithItsPoints(int index) {
         return 0;
     const std::vector<int> ids = project.regions[static_cast<std::size_t>(index)].point_ids;
     eraseRegionAt(index);
-    int removed = 0;
-    for (int id : ids) {
-        if (isPointUsedByAnyRegion(id))
-            continue;
-        const auto found = std::find_if(project.points.begin(), project.points.end(),
-                                        [id](const slope_stability::RegionPoint &p) { return p.id == id; });
-        if (found == project.points.end())
-            continue;
-        project.points.erase(found);
-        ++removed;
-    }
+    const int removed = eraseUnusedPoints(project.points, project.regions, ids);
     services_->refreshRegionsTable();
     if (removed > 0)
         services_->refreshPointsTable();
@@ -82,12 +59,15 @@ int SectionEditor::eraseRegionWithItsPoints(int index) {
 QString SectionEditor::pointsDeleteProblem(const std::vector<int> &pointIds,
                                            const std::vector<int> &deletedRegions) const {
     const ProjectState &project = document_->state();
+    std::vector<int> going = pointIds; // asked of every corner of every region
+    std::sort(going.begin(), going.end());
     for (std::size_t r = 0; r < project.regions.size(); ++r) {
         if (contains(deletedRegions, static_cast<int>(r)))
             continue;
         const auto &outline = project.regions[r].point_ids;
-        const int kept = static_cast<int>(
-            std::count_if(outline.begin(), outline.end(), [&](int id) { return !contains(pointIds, id); }));
+        const int kept = static_cast<int>(std::count_if(outline.begin(), outline.end(), [&](int id) {
+            return !std::binary_search(going.begin(), going.end(), id);
+        }));
         const bool losesOne = kept < static_cast<int>(outline.size());
         if (losesOne && kept < 3) {
             const QString keeps = kept == 1 ? tr("1 point") : tr("%1 points").arg(kept);
@@ -99,19 +79,21 @@ QString SectionEditor::pointsDeleteProblem(const std::vector<int> &pointIds,
 
 QString SectionEditor::removePoints(const std::vector<int> &pointIds, const std::vector<int> &deletedRegions) {
     ProjectState &project = document_->edit();
+    // Asked of every corner and every point: a box selection may hold thousands of points.
+    std::vector<int> going = pointIds;
+    std::sort(going.begin(), going.end());
+    const auto goes = [&going](int id) { return std::binary_search(going.begin(), going.end(), id); };
     QStringList regionNotes;
     for (std::size_t r = 0; r < project.regions.size(); ++r) {
         auto &outline = project.regions[r].point_ids;
         const std::size_t before = outline.size();
-        outline.erase(std::remove_if(outline.begin(), outline.end(), [&](int id) { return contains(pointIds, id); }),
-                      outline.end());
+        outline.erase(std::remove_if(outline.begin(), outline.end(), goes), outline.end());
         if (outline.size() != before && !contains(deletedRegions, static_cast<int>(r)))
             regionNotes << tr("Region %1").arg(project.regions[r].id);
     }
-    project.points.erase(
-        std::remove_if(project.points.begin(), project.points.end(),
-                       [&](const slope_stability::RegionPoint &p) { return contains(pointIds, p.id); }),
-        project.points.end());
+    project.points.erase(std::remove_if(project.points.begin(), project.points.end(),
+                                        [&](const slope_stability::RegionPoint &p) { return goes(p.id); }),
+                         project.points.end());
 
     std::set<int> sorted(pointIds.begin(), pointIds.end());
     QStringList numbers;
@@ -309,14 +291,17 @@ void SectionEditor::onDeleteSelection() {
     bool crackLine = false;
     std::set<int> reinforcementItems;
     std::vector<int> liveLoadItems;
+    // Found once for the whole selection: a selection may hold thousands of loose points.
+    std::optional<std::vector<int>> loosePlaces;
     for (const SlopeCanvas::ObjectKey &key : canvas_->selectedObjects()) {
         if (key.first >= 0) {
             if (key.first < static_cast<int>(project.regions.size()))
                 cornersByRegion[key.first].insert(key.second);
         } else if (key.first == kind::kLoosePoint) {
-            const int at = geomIndexOfLoosePoint(key.second);
-            if (at >= 0)
-                looseIds.insert(project.points[static_cast<std::size_t>(at)].id);
+            if (!loosePlaces)
+                loosePlaces = loosePointPlaces(project.points, project.regions);
+            if (key.second >= 0 && key.second < static_cast<int>(loosePlaces->size()))
+                looseIds.insert(project.points[static_cast<std::size_t>((*loosePlaces)[key.second])].id);
         } else if (key.first == kind::kText) {
             texts.insert(key.second);
         } else if (key.first == kind::kArrowStart || key.first == kind::kArrowEnd) {
@@ -345,12 +330,13 @@ void SectionEditor::onDeleteSelection() {
         }
     }
     std::vector<int> pointsToDelete;
+    std::set<int> taken; // pointsToDelete's ids, asked for every selected corner
     for (const auto &[region, corners] : cornersByRegion) {
         if (contains(wholeRegions, region))
             continue;
         for (int corner : corners) {
             const std::optional<int> id = geometry_edit::cornerPointId(project.regions, region, corner);
-            if (id && !wholeRegionIds.count(*id) && !contains(pointsToDelete, *id))
+            if (id && !wholeRegionIds.count(*id) && taken.insert(*id).second)
                 pointsToDelete.push_back(*id);
         }
     }
@@ -401,14 +387,15 @@ void SectionEditor::onDeleteSelection() {
     if (!arrows.empty())
         notes << tr("%n arrow(s)", nullptr, static_cast<int>(arrows.size()));
 
+    const UsedPointIds used(project.regions);
     for (int id : wholeRegionIds) {
-        if (!isPointUsedByAnyRegion(id))
+        if (!used.contains(id))
             looseIds.insert(id);
     }
     const std::size_t before = project.points.size();
     project.points.erase(std::remove_if(project.points.begin(), project.points.end(),
                                         [&](const slope_stability::RegionPoint &p) {
-                                            return looseIds.count(p.id) && !isPointUsedByAnyRegion(p.id);
+                                            return looseIds.count(p.id) && !used.contains(p.id);
                                         }),
                          project.points.end());
     const int pointsGone = static_cast<int>(before - project.points.size());
