@@ -1,11 +1,10 @@
 #include "../widgets/TestSettings.h"
 
 #include "app/MainWindow.h"
+#include "bench/survey_ground.h"
 #include "canvas/SlopeCanvas.h"
-#include "canvas/slopecanvas_paintutil.h"
 #include "inputs/GeometryPage.h"
 #include "inputs/SectionEditor.h"
-#include "bench/survey_ground.h"
 #include "tests/support/region_record.h"
 #include "widgets/StatusLine.h"
 
@@ -218,13 +217,7 @@ void TestGeometry::canvasShowsEachPointEditAsPaintedAfresh() {
             .toImage()
             .convertToFormat(QImage::Format_RGB32);
     };
-    auto afresh = [&] {
-        canvaspaint::useFreshUnderLayers(true);
-        QImage image(canvas->size(), QImage::Format_RGB32);
-        canvas->render(&image);
-        canvaspaint::useFreshUnderLayers(false);
-        return image;
-    };
+    auto afresh = [&] { return canvas->paintedAfresh(QImage::Format_RGB32); };
     const QImage before = shown();
     QCOMPARE(before, afresh());
     const int row = 1500;

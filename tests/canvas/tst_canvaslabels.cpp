@@ -5,7 +5,6 @@
 #include "canvastestsupport.h"
 #include "paintscenes.h"
 
-#include "canvas/slopecanvas_paintutil.h"
 #include "tests/widgets/TestSettings.h"
 #include "widgets/DisplayStyle.h"
 
@@ -217,10 +216,8 @@ private Q_SLOTS:
             std::vector<QRectF> regionNames;
         };
         auto paintAs = [&](bool plain) {
-            canvaspaint::usePlainPointPainting(plain);
             Painted out;
-            out.image = c->grab().toImage();
-            canvaspaint::usePlainPointPainting(false);
+            out.image = plain ? c->paintedPlain(c->grab().toImage().format()) : c->grab().toImage();
             auto box = [](const QRectF &r) {
                 return QStringLiteral("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
             };

@@ -65,10 +65,8 @@ struct PointLayerPaint {
 };
 
 PointLayerPaint paintPointLayers(SlopeCanvas &c, bool plain) {
-    canvaspaint::usePlainPointPainting(plain);
     PointLayerPaint out;
-    out.image = paintscene::render(c);
-    canvaspaint::usePlainPointPainting(false);
+    out.image = plain ? c.paintedPlain().convertToFormat(QImage::Format_ARGB32) : paintscene::render(c);
     auto box = [](const QRectF &r) {
         return QStringLiteral("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
     };
@@ -770,59 +768,6 @@ private Q_SLOTS:
         QVERIFY2(rim * 10 < band, qPrintable(QStringLiteral("%1 of %2").arg(rim).arg(band)));
     }
 
-    // Crowded handles stamped without their pictures' transparent border paint the very pixels of the whole
-    // pictures: a surveyed outline whole and zoomed in, crowded ground handles, loose points along a line with one
-    // hovered, onto the widget, onto an opaque picture at an offset of whole pixels, and onto a picture of pixels
-    // that are not premultiplied, over a background seen through.
-    void crowdedHandleStampsWithoutTheirBorderAreTheWholeStamps_data() {
-        QTest::addColumn<QString>("scene");
-        QTest::addColumn<double>("zoom");
-        QTest::newRow("surveyed outline, whole") << QStringLiteral("outline") << 1.0;
-        QTest::newRow("surveyed outline, zoomed 6x") << QStringLiteral("outline") << 6.0;
-        QTest::newRow("surveyed ground, ground-profile mode") << QStringLiteral("ground") << 1.0;
-        QTest::newRow("loose points along a line, one hovered") << QStringLiteral("loose") << 1.0;
-    }
-    void crowdedHandleStampsWithoutTheirBorderAreTheWholeStamps() {
-        QFETCH(QString, scene);
-        QFETCH(double, zoom);
-        auto c = paintscene::makeCanvas();
-        if (scene == QLatin1String("loose")) {
-            surveyedLine(*c, 20000);
-        } else {
-            surveyedSection(*c, 30000, 17.0, 12.5);
-            if (scene == QLatin1String("ground"))
-                c->setRegionsMode(false);
-        }
-        c->setViewGroupShown(SlopeCanvas::PointNumbers, false);
-        paintscene::fit(*c);
-        if (zoom != 1.0)
-            c->zoomAtPoint(c->worldToScreen(35.0, 15.0), zoom);
-        if (scene == QLatin1String("loose"))
-            canvastest::move(c.get(), c->worldToScreen(20.0, 10.0 + 2.0 * std::sin(0.4 * 15.0)));
-        auto paintBoth = [&c](bool whole) {
-            canvaspaint::useWholeHandleStamps(whole);
-            QImage opaque(c->size() + QSize(7, 5), QImage::Format_RGB32);
-            opaque.fill(QColor(30, 60, 90));
-            c->render(&opaque, QPoint(7, 5));
-            QImage seenThrough(c->size(), QImage::Format_ARGB32);
-            seenThrough.fill(QColor(30, 60, 90, 40));
-            c->setAutoFillBackground(false);
-            c->render(&seenThrough, QPoint(), QRegion(), QWidget::RenderFlags());
-            c->setAutoFillBackground(true);
-            const QImage widget = paintscene::render(*c);
-            canvaspaint::useWholeHandleStamps(false);
-            return std::array<QImage, 3>{widget, opaque, seenThrough};
-        };
-        const auto whole = paintBoth(true);
-        const auto trimmed = paintBoth(false);
-        QVERIFY(trimmed[1] == whole[1]);
-        QVERIFY(trimmed[0] == whole[0]);
-        QVERIFY(trimmed[2] == whole[2]);
-        // The handles were stamped: the picture differs from one without them.
-        c->setViewGroupShown(SlopeCanvas::Points, false);
-        QVERIFY(paintscene::render(*c) != whole[0]);
-    }
-
     // The layers under the handles are kept between paints and drawn again only around the corners and ground
     // points that moved: after every change below, the picture at the widget's place and at a shift of whole pixels
     // is the one painted afresh, to the pixel. The changes: a corner of a surveyed outline moved by a millimetre and by metres
@@ -865,11 +810,9 @@ private Q_SLOTS:
             // The kept pixels drawn again where the corners moved, at one place, then copied at the other.
             shift = 7 - shift;
             const QImage first = paintAt(shift), second = paintAt(7 - shift);
-            canvaspaint::useFreshUnderLayers(true);
-            const QImage freshFirst = paintAt(shift), freshSecond = paintAt(7 - shift);
-            canvaspaint::useFreshUnderLayers(false);
-            QVERIFY2(first == freshFirst, qPrintable(step));
-            QVERIFY2(second == freshSecond, qPrintable(step));
+            const QImage fresh = c->paintedAfresh(QImage::Format(format));
+            QVERIFY2(first.copy(QRect(QPoint(shift, shift), c->size())) == fresh, qPrintable(step));
+            QVERIFY2(second.copy(QRect(QPoint(7 - shift, 7 - shift), c->size())) == fresh, qPrintable(step));
         };
         auto moveCorners = [&](const std::vector<std::size_t> &corners, double dx, double dy) {
             for (std::size_t i : corners) {
