@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
@@ -217,7 +218,15 @@ void TestGeometry::canvasShowsEachPointEditAsPaintedAfresh() {
             .toImage()
             .convertToFormat(QImage::Format_RGB32);
     };
-    auto afresh = [&] { return canvas->paintedAfresh(QImage::Format_RGB32); };
+    // The canvas painted afresh, with the window's buttons over it.
+    auto afresh = [&] {
+        QImage image = canvas->paintedAfresh(QImage::Format_RGB32);
+        QPainter painter(&image);
+        for (QWidget *child : canvas->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            if (child->isVisible())
+                child->render(&painter, child->pos());
+        return image;
+    };
     const QImage before = shown();
     QCOMPARE(before, afresh());
     const int row = 1500;
