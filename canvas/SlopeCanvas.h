@@ -259,20 +259,15 @@ public:
     void setScene(const Scene &scene);
 
     void setLayerBoundaries(const std::vector<PointList> &outlines);
-    void clearLayerBoundaries();
     void setLayerMaterialIds(const std::vector<int> &ids);
     void setMaterialColors(const std::map<int, QColor> &colours);
     void setLayerLabels(const QStringList &labels);
-    void setLayerLabelsVisible(bool visible);
     void setLayerLabelOffsets(const std::vector<LabelOffset> &offsets);
     void setGroundProfile(const PointList &points);
     void setStandalonePoints(const PointList &points);
-    void clearStandalonePoints();
     // The points' numbers, drawn beside the points in view.
     void setPointNumbers(const PointList &points, const std::vector<int> &ids);
-    void clearPointNumbers();
     void setLiveLoads(const std::vector<LiveLoadStrip> &loads);
-    void clearLiveLoads();
     void setRegionsMode(bool on);
     void setSameMaterialEdgesShown(bool shown);
     void setDropTargetRegion(int region);
@@ -291,7 +286,6 @@ public:
     void setTensionCrack(double x, double yTop, double yBottom, bool waterFilled);
     void clearTensionCrack();
     void setTensionCrackLine(const PointList &points);
-    void clearTensionCrackLine();
     void setSlipPolyline(const PointList &points, double axisX, double axisY);
     void clearSlipPolyline();
     void setSlipAxis(double x, double y);
@@ -304,11 +298,8 @@ public:
     void clearBlockGrids();
     void setEntryExitRanges(const std::vector<EntryExitOverlay> &ranges);
     void setTextAnnotations(const std::vector<LabelledPoint> &texts);
-    void clearTextAnnotations();
     void setArrowAnnotations(const std::vector<ArrowSegment> &arrows);
-    void clearArrowAnnotations();
     void setTableHighlight(const PointList &points, const std::vector<int> &rows);
-    void clearTableHighlight();
 
     void setCaseOverlays(const std::vector<CaseOverlay> &overlays);
     void clearCaseOverlays();
@@ -347,7 +338,6 @@ public:
     void setSplitLinePreview(const PointList &line, const std::vector<PointList> &pieces,
                              const std::optional<WorldPoint> &marker);
     void clearSplitLinePreview();
-    void setPointDraggingEnabled(bool enabled);
     void setObjectSelectionMode(bool on);
     void setObjectDeleteMode(bool on);
     void setViewGroupShown(ViewGroup group, bool shown);
@@ -358,7 +348,6 @@ public:
     void setAxisLabels(const QString &xTitle, const QString &yTitle);
     void setAxisRange(bool xAuto, double xMin, double xMax, double xStep, bool yAuto, double yMin, double yMax,
                       double yStep);
-    void setAxisRangeManual(double xMin, double xMax, double yMin, double yMax, double xStep, double yStep);
     void setAxisRangeAuto();
     void setAxisPosition(double x, double y);
     void resetAxisPosition();

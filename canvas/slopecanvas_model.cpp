@@ -71,12 +71,6 @@ void SlopeCanvas::setLayerBoundaries(const std::vector<PointList> &outlines) {
     update();
 }
 
-void SlopeCanvas::clearLayerBoundaries() {
-    scene_.regionOutlines.clear();
-    scene_.layerMaterialIds.clear();
-    update();
-}
-
 void SlopeCanvas::setLayerMaterialIds(const std::vector<int> &ids) {
     scene_.layerMaterialIds = ids;
     update();
@@ -89,11 +83,6 @@ void SlopeCanvas::setMaterialColors(const std::map<int, QColor> &colours) {
 
 void SlopeCanvas::setLayerLabels(const QStringList &labels) {
     scene_.regionLabels = labels;
-    update();
-}
-
-void SlopeCanvas::setLayerLabelsVisible(bool visible) {
-    scene_.regionLabelsVisible = visible;
     update();
 }
 
@@ -114,12 +103,6 @@ void SlopeCanvas::setStandalonePoints(const PointList &points) {
     update();
 }
 
-void SlopeCanvas::clearStandalonePoints() {
-    scene_.standalonePoints.clear();
-    refitIfAuto();
-    update();
-}
-
 void SlopeCanvas::setPointNumbers(const PointList &points, const std::vector<int> &ids) {
     scene_.points = points;
     scene_.pointIds = ids;
@@ -127,19 +110,8 @@ void SlopeCanvas::setPointNumbers(const PointList &points, const std::vector<int
     update();
 }
 
-void SlopeCanvas::clearPointNumbers() {
-    scene_.points.clear();
-    scene_.pointIds.clear();
-    update();
-}
-
 void SlopeCanvas::setLiveLoads(const std::vector<LiveLoadStrip> &loads) {
     scene_.liveLoads = loads;
-    update();
-}
-
-void SlopeCanvas::clearLiveLoads() {
-    scene_.liveLoads.clear();
     update();
 }
 
@@ -247,12 +219,6 @@ void SlopeCanvas::setTensionCrackLine(const PointList &points) {
     update();
 }
 
-void SlopeCanvas::clearTensionCrackLine() {
-    scene_.tensionCrackLine.clear();
-    refitIfAuto();
-    update();
-}
-
 void SlopeCanvas::setSlipPolyline(const PointList &points, double axisX, double axisY) {
     analysis_.slipPolyline = points;
     analysis_.slipAxis = WorldPoint(axisX, axisY);
@@ -324,20 +290,8 @@ void SlopeCanvas::setTextAnnotations(const std::vector<LabelledPoint> &texts) {
     update();
 }
 
-void SlopeCanvas::clearTextAnnotations() {
-    scene_.textAnnotations.clear();
-    refitIfAuto();
-    update();
-}
-
 void SlopeCanvas::setArrowAnnotations(const std::vector<ArrowSegment> &arrows) {
     scene_.arrowAnnotations = arrows;
-    refitIfAuto();
-    update();
-}
-
-void SlopeCanvas::clearArrowAnnotations() {
-    scene_.arrowAnnotations.clear();
     refitIfAuto();
     update();
 }
@@ -346,14 +300,6 @@ void SlopeCanvas::setTableHighlight(const PointList &points, const std::vector<i
     analysis_.tableHighlightPoints = points;
     analysis_.tableHighlightRows = rows;
     update();
-}
-
-void SlopeCanvas::clearTableHighlight() {
-    const bool hadAny = !analysis_.tableHighlightPoints.empty() || !analysis_.tableHighlightRows.empty();
-    analysis_.tableHighlightPoints.clear();
-    analysis_.tableHighlightRows.clear();
-    if (hadAny)
-        update();
 }
 
 // ---- Results ----
@@ -582,14 +528,6 @@ void SlopeCanvas::clearSplitLinePreview() {
     update();
 }
 
-void SlopeCanvas::setPointDraggingEnabled(bool enabled) {
-    editing_.pointDraggingEnabled = enabled;
-    if (!enabled) {
-        editing_.pointDragActive = false;
-        editing_.hoverKey.reset();
-    }
-}
-
 void SlopeCanvas::setObjectSelectionMode(bool on) {
     editing_.objectSelectionMode = on;
     selectedKeys.clear(); // announced by the next event, against the set last reported
@@ -649,24 +587,6 @@ void SlopeCanvas::setAxisRange(bool xAuto, double xMin, double xMax, double xSte
     axes_.yAuto = yAuto;
     axes_.yMin = yMin;
     axes_.yMax = yMax;
-    axes_.yStep = yStep;
-    refitIfAuto();
-    update();
-}
-
-void SlopeCanvas::setAxisRangeManual(double xMin, double xMax, double yMin, double yMax, double xStep, double yStep) {
-    xStep = correctedAxisStep(xStep);
-    yStep = correctedAxisStep(yStep);
-    if (!axes_.xAuto && !axes_.yAuto && xMin == axes_.xMin && xMax == axes_.xMax && yMin == axes_.yMin &&
-        yMax == axes_.yMax && xStep == axes_.xStep && yStep == axes_.yStep)
-        return;
-    axes_.xAuto = false;
-    axes_.yAuto = false;
-    axes_.xMin = xMin;
-    axes_.xMax = xMax;
-    axes_.yMin = yMin;
-    axes_.yMax = yMax;
-    axes_.xStep = xStep;
     axes_.yStep = yStep;
     refitIfAuto();
     update();
