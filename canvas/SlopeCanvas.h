@@ -258,23 +258,11 @@ public:
     // annotations drawn before; the view refits once.
     void setScene(const Scene &scene);
 
-    void setLayerBoundaries(const std::vector<PointList> &outlines);
-    void setLayerMaterialIds(const std::vector<int> &ids);
-    void setMaterialColors(const std::map<int, QColor> &colours);
-    void setLayerLabels(const QStringList &labels);
     void setLayerLabelOffsets(const std::vector<LabelOffset> &offsets);
-    void setGroundProfile(const PointList &points);
-    void setStandalonePoints(const PointList &points);
-    // The points' numbers, drawn beside the points in view.
-    void setPointNumbers(const PointList &points, const std::vector<int> &ids);
-    void setLiveLoads(const std::vector<LiveLoadStrip> &loads);
     void setRegionsMode(bool on);
     void setSameMaterialEdgesShown(bool shown);
     void setDropTargetRegion(int region);
-    void setAnalysisFromRight(bool fromRight);
 
-    void setWaterTable(const PointList &points);
-    void clearWaterTable();
     void setCircle(const CircleParams &params);
     void clearCircle();
     void setGridBounds(double xMin, double xMax, double yMin, double yMax, int xDivisions, int yDivisions);
@@ -285,7 +273,6 @@ public:
     void clearDepthRange();
     void setTensionCrack(double x, double yTop, double yBottom, bool waterFilled);
     void clearTensionCrack();
-    void setTensionCrackLine(const PointList &points);
     void setSlipPolyline(const PointList &points, double axisX, double axisY);
     void clearSlipPolyline();
     void setSlipAxis(double x, double y);
@@ -297,8 +284,6 @@ public:
     void setBlockGrids(const std::vector<BlockGridOverlay> &grids);
     void clearBlockGrids();
     void setEntryExitRanges(const std::vector<EntryExitOverlay> &ranges);
-    void setTextAnnotations(const std::vector<LabelledPoint> &texts);
-    void setArrowAnnotations(const std::vector<ArrowSegment> &arrows);
     void setTableHighlight(const PointList &points, const std::vector<int> &rows);
 
     void setCaseOverlays(const std::vector<CaseOverlay> &overlays);

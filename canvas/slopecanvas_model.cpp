@@ -65,53 +65,8 @@ void SlopeCanvas::setScene(const Scene &scene) {
     update();
 }
 
-void SlopeCanvas::setLayerBoundaries(const std::vector<PointList> &outlines) {
-    scene_.regionOutlines = outlines;
-    refitIfAuto();
-    update();
-}
-
-void SlopeCanvas::setLayerMaterialIds(const std::vector<int> &ids) {
-    scene_.layerMaterialIds = ids;
-    update();
-}
-
-void SlopeCanvas::setMaterialColors(const std::map<int, QColor> &colours) {
-    scene_.materialColours = colours;
-    update();
-}
-
-void SlopeCanvas::setLayerLabels(const QStringList &labels) {
-    scene_.regionLabels = labels;
-    update();
-}
-
 void SlopeCanvas::setLayerLabelOffsets(const std::vector<LabelOffset> &offsets) {
     scene_.regionLabelOffsets = offsets;
-    update();
-}
-
-void SlopeCanvas::setGroundProfile(const PointList &points) {
-    scene_.groundProfile = points;
-    refitIfAuto();
-    update();
-}
-
-void SlopeCanvas::setStandalonePoints(const PointList &points) {
-    scene_.standalonePoints = points;
-    refitIfAuto();
-    update();
-}
-
-void SlopeCanvas::setPointNumbers(const PointList &points, const std::vector<int> &ids) {
-    scene_.points = points;
-    scene_.pointIds = ids;
-    scene_.pointIds.resize(scene_.points.size());
-    update();
-}
-
-void SlopeCanvas::setLiveLoads(const std::vector<LiveLoadStrip> &loads) {
-    scene_.liveLoads = loads;
     update();
 }
 
@@ -134,25 +89,7 @@ void SlopeCanvas::setDropTargetRegion(int region) {
     update();
 }
 
-void SlopeCanvas::setAnalysisFromRight(bool fromRight) {
-    if (scene_.analysisFromRight == fromRight)
-        return;
-    scene_.analysisFromRight = fromRight;
-    update();
-}
-
 // ---- Analysis inputs ----
-
-void SlopeCanvas::setWaterTable(const PointList &points) {
-    scene_.waterTable = points;
-    refitIfAuto();
-    update();
-}
-
-void SlopeCanvas::clearWaterTable() {
-    scene_.waterTable.reset();
-    update();
-}
 
 void SlopeCanvas::setCircle(const CircleParams &params) {
     analysis_.circle = params;
@@ -209,12 +146,6 @@ void SlopeCanvas::setTensionCrack(double x, double yTop, double yBottom, bool wa
 
 void SlopeCanvas::clearTensionCrack() {
     analysis_.tensionCrack.reset();
-    refitIfAuto();
-    update();
-}
-
-void SlopeCanvas::setTensionCrackLine(const PointList &points) {
-    scene_.tensionCrackLine = points;
     refitIfAuto();
     update();
 }
@@ -281,18 +212,6 @@ void SlopeCanvas::clearBlockGrids() {
 
 void SlopeCanvas::setEntryExitRanges(const std::vector<EntryExitOverlay> &ranges) {
     analysis_.entryExitRanges = ranges;
-    update();
-}
-
-void SlopeCanvas::setTextAnnotations(const std::vector<LabelledPoint> &texts) {
-    scene_.textAnnotations = texts;
-    refitIfAuto();
-    update();
-}
-
-void SlopeCanvas::setArrowAnnotations(const std::vector<ArrowSegment> &arrows) {
-    scene_.arrowAnnotations = arrows;
-    refitIfAuto();
     update();
 }
 
