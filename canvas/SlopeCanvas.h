@@ -78,6 +78,10 @@ public:
         double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
         int kind = 0; // 1 pile, 2 bond-strip sheet, 0 otherwise
         bool selected = false;
+        // Every field.
+        bool operator==(const ReinforcementItem &o) const {
+            return std::tie(x1, y1, x2, y2, kind, selected) == std::tie(o.x1, o.y1, o.x2, o.y2, o.kind, o.selected);
+        }
     };
 
     struct BlockGridOverlay {
@@ -120,6 +124,10 @@ public:
     struct ViewState {
         double worldXMin = 0.0, worldXMax = 1.0, worldYMin = 0.0, worldYMax = 1.0;
         bool autoFit = false;
+        bool operator==(const ViewState &o) const {
+            return std::tie(worldXMin, worldXMax, worldYMin, worldYMax, autoFit) ==
+                   std::tie(o.worldXMin, o.worldXMax, o.worldYMin, o.worldYMax, o.autoFit);
+        }
     };
 
     struct ContourGrid {
@@ -206,6 +214,14 @@ public:
         std::vector<ReinforcementItem> reinforcements;
         std::vector<LabelledPoint> textAnnotations;
         std::vector<ArrowSegment> arrowAnnotations;
+
+        // Every field; a NaN coordinate is never equal.
+        auto tied() const {
+            return std::tie(regionOutlines, layerMaterialIds, materialColours, regionLabels, regionLabelsVisible,
+                            regionLabelOffsets, points, pointIds, standalonePoints, groundProfile, analysisFromRight,
+                            liveLoads, waterTable, tensionCrackLine, reinforcements, textAnnotations, arrowAnnotations);
+        }
+        bool operator==(const Scene &o) const { return tied() == o.tied(); }
     };
 
     enum class ExploreMode { Off = 0, Circle = 1 };
@@ -242,28 +258,11 @@ public:
     // annotations drawn before; the view refits once.
     void setScene(const Scene &scene);
 
-    void setLayerBoundaries(const std::vector<PointList> &outlines);
-    void clearLayerBoundaries();
-    void setLayerMaterialIds(const std::vector<int> &ids);
-    void setMaterialColors(const std::map<int, QColor> &colours);
-    void setLayerLabels(const QStringList &labels);
-    void setLayerLabelsVisible(bool visible);
     void setLayerLabelOffsets(const std::vector<LabelOffset> &offsets);
-    void setGroundProfile(const PointList &points);
-    void setStandalonePoints(const PointList &points);
-    void clearStandalonePoints();
-    // The points' numbers, drawn beside the points in view.
-    void setPointNumbers(const PointList &points, const std::vector<int> &ids);
-    void clearPointNumbers();
-    void setLiveLoads(const std::vector<LiveLoadStrip> &loads);
-    void clearLiveLoads();
     void setRegionsMode(bool on);
     void setSameMaterialEdgesShown(bool shown);
     void setDropTargetRegion(int region);
-    void setAnalysisFromRight(bool fromRight);
 
-    void setWaterTable(const PointList &points);
-    void clearWaterTable();
     void setCircle(const CircleParams &params);
     void clearCircle();
     void setGridBounds(double xMin, double xMax, double yMin, double yMax, int xDivisions, int yDivisions);
@@ -274,8 +273,6 @@ public:
     void clearDepthRange();
     void setTensionCrack(double x, double yTop, double yBottom, bool waterFilled);
     void clearTensionCrack();
-    void setTensionCrackLine(const PointList &points);
-    void clearTensionCrackLine();
     void setSlipPolyline(const PointList &points, double axisX, double axisY);
     void clearSlipPolyline();
     void setSlipAxis(double x, double y);
@@ -287,12 +284,7 @@ public:
     void setBlockGrids(const std::vector<BlockGridOverlay> &grids);
     void clearBlockGrids();
     void setEntryExitRanges(const std::vector<EntryExitOverlay> &ranges);
-    void setTextAnnotations(const std::vector<LabelledPoint> &texts);
-    void clearTextAnnotations();
-    void setArrowAnnotations(const std::vector<ArrowSegment> &arrows);
-    void clearArrowAnnotations();
     void setTableHighlight(const PointList &points, const std::vector<int> &rows);
-    void clearTableHighlight();
 
     void setCaseOverlays(const std::vector<CaseOverlay> &overlays);
     void clearCaseOverlays();
@@ -331,7 +323,6 @@ public:
     void setSplitLinePreview(const PointList &line, const std::vector<PointList> &pieces,
                              const std::optional<WorldPoint> &marker);
     void clearSplitLinePreview();
-    void setPointDraggingEnabled(bool enabled);
     void setObjectSelectionMode(bool on);
     void setObjectDeleteMode(bool on);
     void setViewGroupShown(ViewGroup group, bool shown);
@@ -342,7 +333,6 @@ public:
     void setAxisLabels(const QString &xTitle, const QString &yTitle);
     void setAxisRange(bool xAuto, double xMin, double xMax, double xStep, bool yAuto, double yMin, double yMax,
                       double yStep);
-    void setAxisRangeManual(double xMin, double xMax, double yMin, double yMax, double xStep, double yStep);
     void setAxisRangeAuto();
     void setAxisPosition(double x, double y);
     void resetAxisPosition();
@@ -359,6 +349,18 @@ public:
     int fsDecimals() const { return fsDecimals_; }
     void setFsLabelStyle(const tarvelo::FsLabelStyle &style);
     const tarvelo::FsLabelStyle &fsLabelStyle() const { return fsLabelStyle_; }
+
+    // ---- Reference pictures ----
+
+    // The picture the paint draws, painted into an image of the widget's size over its background with the layers
+    // under the handles drawn afresh: the reference of the paint that keeps their pixels.
+    QImage paintedAfresh(QImage::Format format);
+    // The picture as it is defined, painted into an image of the widget's size over its background: every layer
+    // drawn afresh, every handle drawn, every point number a pending label tested against every placed box, each
+    // region name's pole found from every edge, each edge of a region tried against every edge of the regions of
+    // its soil, each depth caption tested against every line, corner and number, and nothing a layer works out
+    // reused by another. The paint, which leaves out what cannot be seen and indexes the rest, is pinned to it.
+    QImage paintedPlain(QImage::Format format = QImage::Format_ARGB32_Premultiplied);
 
     // ---- What is shown, read back by concern ----
 
@@ -434,6 +436,14 @@ public:
         bool regionsMode = false;
         WorkArea defaultWorkArea;
         bool paperSizing = false;
+        // Every field.
+        bool operator==(const ViewChoices &o) const {
+            const WorkArea &a = defaultWorkArea, &b = o.defaultWorkArea;
+            return std::tie(viewGroups, sameMaterialEdgesShown, originMarkerVisible, regionsMode, a.xMin, a.xMax,
+                            a.yMin, a.yMax, paperSizing) == std::tie(o.viewGroups, o.sameMaterialEdgesShown,
+                                                                     o.originMarkerVisible, o.regionsMode, b.xMin,
+                                                                     b.xMax, b.yMin, b.yMax, o.paperSizing);
+        }
     };
     const ViewChoices &viewChoices() const { return view_; }
     bool viewGroupShown(ViewGroup group) const { return viewGroupOn(group); }
@@ -458,6 +468,13 @@ public:
         std::vector<QPointF> snapPoints; // image pixels
         bool snapEnabled = false;
         bool printed = false;
+        // Every field; the same image is told by its key, not pixel by pixel.
+        bool operator==(const BackgroundDrawing &o) const {
+            return std::tie(transform, opacity, visible, pickMode, snapPoints, snapEnabled, printed) ==
+                       std::tie(o.transform, o.opacity, o.visible, o.pickMode, o.snapPoints, o.snapEnabled,
+                                o.printed) &&
+                   image.cacheKey() == o.image.cacheKey();
+        }
     };
     const BackgroundDrawing &backgroundDrawing() const { return background_; }
 
@@ -467,6 +484,11 @@ public:
         bool gridVisible = false;
         bool objectSnap = false;
         bool ortho = false;
+        // Every field.
+        bool operator==(const DraftingAids &o) const {
+            return std::tie(gridSnap, snapSpacing, gridVisible, objectSnap, ortho) ==
+                   std::tie(o.gridSnap, o.snapSpacing, o.gridVisible, o.objectSnap, o.ortho);
+        }
     };
     const DraftingAids &draftingAids() const { return aids_; }
 
@@ -543,6 +565,10 @@ public:
             return QPointF(offsetX + (x - xMin) * scale, offsetY + (yMax - y) * scale);
         }
         QPointF operator()(const WorldPoint &p) const { return (*this)(p.first, p.second); }
+        bool operator==(const ScreenMapping &o) const {
+            return std::tie(scale, offsetX, offsetY, xMin, yMax) ==
+                   std::tie(o.scale, o.offsetX, o.offsetY, o.xMin, o.yMax);
+        }
     };
     ScreenMapping screenMapping() const;
     QPointF screenToWorld(QPointF p) const;
@@ -708,7 +734,11 @@ private:
     void drawAxisNumber(QPainter &painter, const char *kind, const QRectF &rect, int flags, const QString &text);
     void deferPlainLabel(QPainter &painter, const char *kind, const QString &text, QPointF anchor,
                          const QColor &colour);
+    class PlacedBoxes;
     void placePendingLabels(QPainter &painter);
+    void placePendingLabelsPlain(QPainter &painter);
+    // numbersFromPoints: the point numbers placed straight from the points, not queued as pending labels.
+    void placeLabels(QPainter &painter, PlacedBoxes &placed, bool numbersFromPoints);
     std::vector<QRectF> regionCaptionBoxes() const;
     SlipOutline slipOutline(double xc, double yc, double r, std::pair<double, double> ends,
                             const std::optional<CrackFace> &crack, bool fromRight) const;
@@ -853,6 +883,13 @@ private:
     // within: a paint over kept pixels, clipped to within, in which an outline is stroked only along the runs of
     // edges that reach within (whole when every edge does); null: the whole outlines.
     void paintRegions(QPainter &painter, const QRectF *within = nullptr);
+    void paintRegionsPlain(QPainter &painter);
+
+public:
+    struct EdgeBlock; // the extent of a run of an outline's edges
+private:
+    using EdgeBlocksOf = std::vector<EdgeBlock> (*)(const PointList &);
+    void paintRegionsWith(QPainter &painter, const QRectF *within, EdgeBlocksOf blocksOf);
     // The layers under the handles (soil bands, grid dots, the drawing, the regions, the ground line and the layer
     // lines): drawn afresh, or copied
     // from the pixels the last paint kept of them, in which only what moved is drawn again. False: the painter's
@@ -864,6 +901,13 @@ private:
     // within: as paintRegions's; the ground line is stroked only along the runs of its edges that reach within.
     void paintGroundAndLayerLines(QPainter &painter, const QRectF *within = nullptr);
     void paintBoundaryPoints(QPainter &painter);
+    void paintBoundaryPointsPlain(QPainter &painter);
+    void paintHandleRowPlain(QPainter &painter, tarvelo::ObjectKind kind, const PointList &points, double radius,
+                             const QColor &fill, const QColor &edge);
+    // The steps of the paint after the layers under the handles.
+    void paintOverLayers(QPainter &painter);
+    struct PaintScope;
+    QImage paintedImage(QImage::Format format, const std::function<void(QPainter &)> &layers);
     void paintWaterTable(QPainter &painter);
     void paintLiveLoads(QPainter &painter);
     void paintContours(QPainter &painter);
@@ -875,9 +919,12 @@ private:
     void paintExploreMarker(QPainter &painter, QPointF centre);
     void paintSliceDiagram(QPainter &painter);
     void paintSearchAreas(QPainter &painter);
+    void paintSearchAreasPlain(QPainter &painter);
+    // captionRuns: the depth captions are placed among runs of blocks of the ground, outlines and numbers.
+    void paintSearchAreasWith(QPainter &painter, bool captionRuns);
     void paintGridPolygon(QPainter &painter, const QFont &captionFont);
     void paintGridRectangle(QPainter &painter, const QFont &captionFont);
-    void paintDepthRange(QPainter &painter, const QFont &captionFont);
+    void paintDepthRange(QPainter &painter, const QFont &captionFont, bool captionRuns);
     void depthCaptionObstacles(const QFont &captionFont, bool perPoint, std::vector<QLineF> &lines,
                                std::vector<QRectF> &boxes) const;
     void paintBlockGrids(QPainter &painter);
@@ -886,13 +933,14 @@ private:
     void paintTensionCrack(QPainter &painter);
     void paintReinforcement(QPainter &painter);
     void paintLoosePoints(QPainter &painter);
-    void queuePointNumbers();
+    void queuePointNumbersPlain();
     void queueLoadLabel(QPointF anchor, const QString &text, const QColor &colour);
     void queueCaseOverlayLabel(QPointF anchor, const QString &text, const QColor &colour);
     void paintAxes(QPainter &painter);
     void paintAnnotations(QPainter &painter);
     void paintEditPreviews(QPainter &painter);
-    void queueRegionNames();
+    // pole: where in its region a name that does not fit at the centroid is tried.
+    void queueRegionNames(QPointF (*pole)(const QPolygonF &));
     void paintTableHighlight(QPainter &painter);
     void paintSlipLimits(QPainter &painter);
     void paintOriginMarker(QPainter &painter);

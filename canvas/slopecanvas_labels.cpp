@@ -91,12 +91,14 @@ double boxGap(const QRectF &a, const QRectF &b) {
     return std::hypot(dx, dy);
 }
 
+} // namespace
+
 // The boxes placed so far in one paint. A box is tested only against the boxes filed in the
 // widget cells that it (grown by the least gap) touches; boxes beyond the widget are filed in its
 // border cells, so a cell's list is a superset of what can collide there. Kinds are compared as
 // numbers handed out per paint, and a box apart from the tested one is told from the gap alone
 // (see hitsApart). The plain reference tests every box by collidesPlainly.
-class PlacedBoxes {
+class SlopeCanvas::PlacedBoxes {
 public:
     PlacedBoxes(const QSizeF &widget, bool indexed)
         : indexed_(indexed), columns_(cellCount(widget.width())), rows_(cellCount(widget.height())) {
@@ -404,6 +406,8 @@ private:
     std::vector<int> anywhere_; // boxes without finite corners, tested everywhere
 };
 
+namespace {
+
 // Draws a point number with its baseline starting at the position, as the point-number label does.
 void drawPointNumber(SlopeCanvas &canvas, QPainter &painter, const QFont &font, bool dark, const QString &text,
                      const QPointF &at) {
@@ -500,10 +504,11 @@ void SlopeCanvas::queueCaseOverlayLabel(QPointF anchor, const QString &text, con
     pendingLabels.push_back(std::move(label));
 }
 
-void SlopeCanvas::queuePointNumbers() {
-    // The paint places the numbers straight from the points (placePendingLabels): a pending label
-    // for each of the hundreds of thousands of points of a surveyed line costs more than placing it.
-    if (!viewGroupOn(PointNumbers) || scene_.points.empty() || !plainPointPainting())
+// The plain reference of the point numbers: a pending label for each point in view. The paint places the numbers
+// straight from the points (placePendingLabels): a pending label for each of the hundreds of thousands of points of
+// a surveyed line costs more than placing it.
+void SlopeCanvas::queuePointNumbersPlain() {
+    if (!viewGroupOn(PointNumbers) || scene_.points.empty())
         return;
     const QFont font = familyFont(this->font(), 8.0);
     const QFontMetricsF m(font);
@@ -540,7 +545,7 @@ void SlopeCanvas::queuePointNumbers() {
     }
 }
 
-void SlopeCanvas::queueRegionNames() {
+void SlopeCanvas::queueRegionNames(QPointF (*pole)(const QPolygonF &)) {
     painted_.regionLabelBoxes.clear();
     painted_.regionLabelRegions.clear();
     if (!viewGroupOn(RegionNames) || !scene_.regionLabelsVisible || !view_.regionsMode || scene_.regionLabels.isEmpty())
@@ -586,8 +591,7 @@ void SlopeCanvas::queueRegionNames() {
             label.candidates = {worldToScreen(w.x(), w.y())};
             label.forced = true;
         } else {
-            label.candidates = {centroid, plainPointPainting() ? poleOfInaccessibilityPlain(polygon)
-                                                               : poleOfInaccessibility(polygon)};
+            label.candidates = {centroid, pole(polygon)};
             label.keepInside = polygon;
             label.forced = false;
         }
@@ -642,10 +646,20 @@ void SlopeCanvas::queueRegionNames() {
 }
 
 void SlopeCanvas::placePendingLabels(QPainter &painter) {
+    PlacedBoxes placed(QSizeF(width(), height()), true);
+    placeLabels(painter, placed, true);
+}
+
+// The plain reference: every pending label, the point numbers among them, tested against every placed box.
+void SlopeCanvas::placePendingLabelsPlain(QPainter &painter) {
+    PlacedBoxes placed(QSizeF(width(), height()), false);
+    placeLabels(painter, placed, false);
+}
+
+void SlopeCanvas::placeLabels(QPainter &painter, PlacedBoxes &placed, bool numbersFromPoints) {
     std::stable_sort(pendingLabels.begin(), pendingLabels.end(),
                      [](const PendingLabel &a, const PendingLabel &b) { return a.priority < b.priority; });
     const QRectF widgetRect(0.0, 0.0, width(), height());
-    PlacedBoxes placed(widgetRect.size(), !plainPointPainting());
     for (const DrawnLabel &d : painted_.drawnLabels)
         placed.add(d.box, placed.kindNumber(d.kind));
     const std::vector<QRectF> bands = axisBands();
@@ -664,7 +678,7 @@ void SlopeCanvas::placePendingLabels(QPainter &painter) {
     // farther from any other), so it is listed as unplaced without testing its boxes: at a far zoom
     // of a surveyed line almost every number goes this way.
     auto placePointNumbers = [&] {
-        if (plainPointPainting() || !viewGroupOn(PointNumbers) || scene_.points.empty())
+        if (!numbersFromPoints || !viewGroupOn(PointNumbers) || scene_.points.empty())
             return;
         const QString kind = QStringLiteral("point number");
         const int kindNumber = placed.kindNumber(kind);

@@ -65,81 +65,8 @@ void SlopeCanvas::setScene(const Scene &scene) {
     update();
 }
 
-void SlopeCanvas::setLayerBoundaries(const std::vector<PointList> &outlines) {
-    scene_.regionOutlines = outlines;
-    refitIfAuto();
-    update();
-}
-
-void SlopeCanvas::clearLayerBoundaries() {
-    scene_.regionOutlines.clear();
-    scene_.layerMaterialIds.clear();
-    update();
-}
-
-void SlopeCanvas::setLayerMaterialIds(const std::vector<int> &ids) {
-    scene_.layerMaterialIds = ids;
-    update();
-}
-
-void SlopeCanvas::setMaterialColors(const std::map<int, QColor> &colours) {
-    scene_.materialColours = colours;
-    update();
-}
-
-void SlopeCanvas::setLayerLabels(const QStringList &labels) {
-    scene_.regionLabels = labels;
-    update();
-}
-
-void SlopeCanvas::setLayerLabelsVisible(bool visible) {
-    scene_.regionLabelsVisible = visible;
-    update();
-}
-
 void SlopeCanvas::setLayerLabelOffsets(const std::vector<LabelOffset> &offsets) {
     scene_.regionLabelOffsets = offsets;
-    update();
-}
-
-void SlopeCanvas::setGroundProfile(const PointList &points) {
-    scene_.groundProfile = points;
-    refitIfAuto();
-    update();
-}
-
-void SlopeCanvas::setStandalonePoints(const PointList &points) {
-    scene_.standalonePoints = points;
-    refitIfAuto();
-    update();
-}
-
-void SlopeCanvas::clearStandalonePoints() {
-    scene_.standalonePoints.clear();
-    refitIfAuto();
-    update();
-}
-
-void SlopeCanvas::setPointNumbers(const PointList &points, const std::vector<int> &ids) {
-    scene_.points = points;
-    scene_.pointIds = ids;
-    scene_.pointIds.resize(scene_.points.size());
-    update();
-}
-
-void SlopeCanvas::clearPointNumbers() {
-    scene_.points.clear();
-    scene_.pointIds.clear();
-    update();
-}
-
-void SlopeCanvas::setLiveLoads(const std::vector<LiveLoadStrip> &loads) {
-    scene_.liveLoads = loads;
-    update();
-}
-
-void SlopeCanvas::clearLiveLoads() {
-    scene_.liveLoads.clear();
     update();
 }
 
@@ -162,25 +89,7 @@ void SlopeCanvas::setDropTargetRegion(int region) {
     update();
 }
 
-void SlopeCanvas::setAnalysisFromRight(bool fromRight) {
-    if (scene_.analysisFromRight == fromRight)
-        return;
-    scene_.analysisFromRight = fromRight;
-    update();
-}
-
 // ---- Analysis inputs ----
-
-void SlopeCanvas::setWaterTable(const PointList &points) {
-    scene_.waterTable = points;
-    refitIfAuto();
-    update();
-}
-
-void SlopeCanvas::clearWaterTable() {
-    scene_.waterTable.reset();
-    update();
-}
 
 void SlopeCanvas::setCircle(const CircleParams &params) {
     analysis_.circle = params;
@@ -237,18 +146,6 @@ void SlopeCanvas::setTensionCrack(double x, double yTop, double yBottom, bool wa
 
 void SlopeCanvas::clearTensionCrack() {
     analysis_.tensionCrack.reset();
-    refitIfAuto();
-    update();
-}
-
-void SlopeCanvas::setTensionCrackLine(const PointList &points) {
-    scene_.tensionCrackLine = points;
-    refitIfAuto();
-    update();
-}
-
-void SlopeCanvas::clearTensionCrackLine() {
-    scene_.tensionCrackLine.clear();
     refitIfAuto();
     update();
 }
@@ -318,42 +215,10 @@ void SlopeCanvas::setEntryExitRanges(const std::vector<EntryExitOverlay> &ranges
     update();
 }
 
-void SlopeCanvas::setTextAnnotations(const std::vector<LabelledPoint> &texts) {
-    scene_.textAnnotations = texts;
-    refitIfAuto();
-    update();
-}
-
-void SlopeCanvas::clearTextAnnotations() {
-    scene_.textAnnotations.clear();
-    refitIfAuto();
-    update();
-}
-
-void SlopeCanvas::setArrowAnnotations(const std::vector<ArrowSegment> &arrows) {
-    scene_.arrowAnnotations = arrows;
-    refitIfAuto();
-    update();
-}
-
-void SlopeCanvas::clearArrowAnnotations() {
-    scene_.arrowAnnotations.clear();
-    refitIfAuto();
-    update();
-}
-
 void SlopeCanvas::setTableHighlight(const PointList &points, const std::vector<int> &rows) {
     analysis_.tableHighlightPoints = points;
     analysis_.tableHighlightRows = rows;
     update();
-}
-
-void SlopeCanvas::clearTableHighlight() {
-    const bool hadAny = !analysis_.tableHighlightPoints.empty() || !analysis_.tableHighlightRows.empty();
-    analysis_.tableHighlightPoints.clear();
-    analysis_.tableHighlightRows.clear();
-    if (hadAny)
-        update();
 }
 
 // ---- Results ----
@@ -582,14 +447,6 @@ void SlopeCanvas::clearSplitLinePreview() {
     update();
 }
 
-void SlopeCanvas::setPointDraggingEnabled(bool enabled) {
-    editing_.pointDraggingEnabled = enabled;
-    if (!enabled) {
-        editing_.pointDragActive = false;
-        editing_.hoverKey.reset();
-    }
-}
-
 void SlopeCanvas::setObjectSelectionMode(bool on) {
     editing_.objectSelectionMode = on;
     selectedKeys.clear(); // announced by the next event, against the set last reported
@@ -649,24 +506,6 @@ void SlopeCanvas::setAxisRange(bool xAuto, double xMin, double xMax, double xSte
     axes_.yAuto = yAuto;
     axes_.yMin = yMin;
     axes_.yMax = yMax;
-    axes_.yStep = yStep;
-    refitIfAuto();
-    update();
-}
-
-void SlopeCanvas::setAxisRangeManual(double xMin, double xMax, double yMin, double yMax, double xStep, double yStep) {
-    xStep = correctedAxisStep(xStep);
-    yStep = correctedAxisStep(yStep);
-    if (!axes_.xAuto && !axes_.yAuto && xMin == axes_.xMin && xMax == axes_.xMax && yMin == axes_.yMin &&
-        yMax == axes_.yMax && xStep == axes_.xStep && yStep == axes_.yStep)
-        return;
-    axes_.xAuto = false;
-    axes_.yAuto = false;
-    axes_.xMin = xMin;
-    axes_.xMax = xMax;
-    axes_.yMin = yMin;
-    axes_.yMax = yMax;
-    axes_.xStep = xStep;
     axes_.yStep = yStep;
     refitIfAuto();
     update();

@@ -24,8 +24,6 @@ using tarvelo::packItemEnd;
 
 namespace {
 
-bool plainPointLayers = false;
-
 // Which handles of one list of points are drawn. A handle whose circle cannot reach the widget is
 // left out. Of a list longer than the widget is wide (a surveyed line: its handles cannot all stand
 // apart), a handle whose centre falls in the same eighth of a pixel as the handle drawn last is
@@ -35,15 +33,13 @@ class HandleThinning {
 public:
     HandleThinning(const QWidget &widget, std::size_t count)
         : reach_(QRectF(widget.rect()).adjusted(-kReach, -kReach, kReach, kReach)),
-          thin_(count > static_cast<std::size_t>(std::max(widget.width(), 0))), plain_(plainPointLayers) {}
+          thin_(count > static_cast<std::size_t>(std::max(widget.width(), 0))) {}
 
-    bool inReach(QPointF at) const { return plain_ || reach_.contains(at); }
+    bool inReach(QPointF at) const { return reach_.contains(at); }
     // The list is crowded and only one handle an eighth of a pixel is drawn.
-    bool thinned() const { return !plain_ && thin_; }
+    bool thinned() const { return thin_; }
 
     bool drawn(QPointF at) {
-        if (plain_)
-            return true;
         if (!reach_.contains(at))
             return false;
         if (!thin_)
@@ -61,7 +57,6 @@ private:
     static constexpr double kSteps = 8.0; // steps to a pixel
     canvaspaint::PointWithin reach_;
     bool thin_;
-    bool plain_;
     QPoint last_{std::numeric_limits<int>::min(), std::numeric_limits<int>::min()};
 };
 
@@ -69,11 +64,7 @@ private:
 // fall on: the circle the painter would draw there, to that eighth of a pixel, for the cost of a small copy (a
 // surveyed outline stamps thousands). Only on a raster whose pixels are the painter's (shifted by whole pixels at
 // most: no scaling, no opacity), where a copy of pixels is what the painter draws; elsewhere the handle is drawn.
-//
-// A picture is copied without its border of transparent pixels where the pixels are premultiplied 32-bit ones (or
-// opaque ones): there the source-over rule leaves a pixel under a transparent one as it was, so only the blending
-// work shrinks (to fewer than half the pixels). Other pixels go through a conversion each way, which need not give
-// back what it took. The pictures are kept from paint to paint for the few handle looks there are.
+// The pictures are kept from paint to paint for the few handle looks there are.
 class HandleStamps {
     static constexpr int kSteps = 8; // as the thinning counts them
     // Room for the largest list handle (radius 4), its pen and its antialiased rim.
@@ -86,8 +77,7 @@ public:
           usable_(painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster &&
                   wholePixelShift(painter.deviceTransform()) && painter.opacity() == 1.0 &&
                   painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
-                  painter.testRenderHint(QPainter::Antialiasing)),
-          trimmed_(usable_ && clearPixelsKept(painter)) {}
+                  painter.testRenderHint(QPainter::Antialiasing)) {}
 
     bool usable() const { return usable_; }
 
@@ -104,25 +94,10 @@ public:
             ++iy;
             qy = 0;
         }
-        const Picture &picture = pictures_->picture(qx, qy);
-        if (wholeStamps || !trimmed_) {
-            painter.drawImage(QPoint(ix - kCentre, iy - kCentre), picture.image);
-            return;
-        }
-        if (picture.drawn.isEmpty())
-            return;
-        painter.drawImage(QPoint(ix - kCentre, iy - kCentre) + picture.drawn.topLeft(), picture.image, picture.drawn);
+        painter.drawImage(QPoint(ix - kCentre, iy - kCentre), pictures_->picture(qx, qy));
     }
 
-    // Whole pictures, transparent border and all: the reference the copies without the border are pinned to.
-    static bool wholeStamps;
-
 private:
-    struct Picture {
-        QImage image;
-        QRect drawn; // the least rectangle holding every pixel that is not wholly transparent
-    };
-
     // The pictures of one look of handle, each drawn when first stamped.
     class Pictures {
     public:
@@ -132,24 +107,18 @@ private:
             return radius_ == radius && fill_ == fill && edge_ == edge;
         }
 
-        const Picture &picture(int qx, int qy) {
-            Picture &p = pictures_[std::size_t(qy * kSteps + qx)];
-            if (!p.image.isNull())
+        const QImage &picture(int qx, int qy) {
+            QImage &p = pictures_[std::size_t(qy * kSteps + qx)];
+            if (!p.isNull())
                 return p;
-            p.image = QImage(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
-            p.image.fill(Qt::transparent);
+            p = QImage(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
+            p.fill(Qt::transparent);
             {
-                QPainter on(&p.image);
+                QPainter on(&p);
                 on.setRenderHint(QPainter::Antialiasing);
                 on.setPen(plainPen(edge_, 1.0));
                 on.setBrush(fill_);
                 on.drawEllipse(QPointF(kCentre + double(qx) / kSteps, kCentre + double(qy) / kSteps), radius_, radius_);
-            }
-            for (int y = 0; y < kSize; ++y) {
-                const QRgb *row = reinterpret_cast<const QRgb *>(p.image.constScanLine(y));
-                for (int x = 0; x < kSize; ++x)
-                    if (row[x] != 0)
-                        p.drawn |= QRect(x, y, 1, 1);
             }
             return p;
         }
@@ -157,7 +126,7 @@ private:
     private:
         double radius_;
         QColor fill_, edge_;
-        std::array<Picture, std::size_t(kSteps *kSteps)> pictures_;
+        std::array<QImage, std::size_t(kSteps *kSteps)> pictures_;
     };
 
     // A paint stamps a handful of looks (ground, outline and loose points), the same from paint to paint.
@@ -172,16 +141,6 @@ private:
         return kept.back();
     }
 
-    // Whether the painter draws straight into pixels on which a transparent pixel laid over leaves the pixel as it
-    // was. A widget's painter draws into its window's picture, a picture's into the picture.
-    static bool clearPixelsKept(const QPainter &painter) {
-        const QPaintDevice *device = painter.paintEngine()->paintDevice();
-        if (!device || device->devType() != QInternal::Image)
-            return false;
-        const QImage::Format format = static_cast<const QImage *>(device)->format();
-        return format == QImage::Format_ARGB32_Premultiplied || format == QImage::Format_RGB32;
-    }
-
     // A widget is painted into its window's pixels shifted by its place there.
     static bool wholePixelShift(const QTransform &transform) {
         return transform.type() <= QTransform::TxTranslate && transform.dx() == std::floor(transform.dx()) &&
@@ -190,48 +149,38 @@ private:
 
     std::shared_ptr<Pictures> pictures_; // shared with the kept ones, which may let it go meanwhile
     bool usable_;
-    bool trimmed_;
 };
-
-bool HandleStamps::wholeStamps = false;
 
 } // namespace
 
-void canvaspaint::usePlainPointPainting(bool on) {
-    plainPointLayers = on;
-}
-
-bool canvaspaint::plainPointPainting() {
-    return plainPointLayers;
-}
-
-void canvaspaint::useWholeHandleStamps(bool on) {
-    HandleStamps::wholeStamps = on;
-}
+// What one paint lists and reuses starts empty and is left so: what a paint keeps is kept by the widget.
+struct SlopeCanvas::PaintScope {
+    SlopeCanvas &canvas;
+    PaintScope(SlopeCanvas &c, bool reuse) : canvas(c) {
+        canvas.painted_.drawnLabels.clear();
+        canvas.pendingLabels.clear();
+        canvas.unplacedSpare_.swap(canvas.painted_.unplacedLabels);
+        canvas.painted_.unplacedLabels.clear();
+        canvas.painted_.fsLabelBox.reset();
+        canvas.painted_.depthLabelBoxes.clear();
+        canvas.backgroundDrawn = false;
+        canvas.paintReuse_ = {};
+        canvas.paintReuse_.on = reuse;
+    }
+    ~PaintScope() { canvas.paintReuse_ = {}; }
+};
 
 void SlopeCanvas::paintEvent(QPaintEvent *e) {
     Q_UNUSED(e);
-    painted_.drawnLabels.clear();
-    pendingLabels.clear();
-    unplacedSpare_.swap(painted_.unplacedLabels);
-    painted_.unplacedLabels.clear();
-    painted_.fsLabelBox.reset();
-    painted_.depthLabelBoxes.clear();
-    backgroundDrawn = false;
-    struct ReuseInPaint {
-        PaintReuse &reuse;
-        ReuseInPaint(PaintReuse &r, bool on) : reuse(r) {
-            reuse = {};
-            reuse.on = on;
-        }
-        ~ReuseInPaint() { reuse = {}; }
-    } reuseInPaint(paintReuse_, !plainPointPainting());
-
+    const PaintScope scope(*this, true);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-
     if (!paintUnderLayersFromKept(painter))
         paintUnderLayers(painter, nullptr); // 2 to 7
+    paintOverLayers(painter);
+}
+
+void SlopeCanvas::paintOverLayers(QPainter &painter) {
     paintBoundaryPoints(painter);        // 8
     paintWaterTable(painter);            // 9
     paintLiveLoads(painter);             // 10
@@ -245,11 +194,11 @@ void SlopeCanvas::paintEvent(QPaintEvent *e) {
     paintTensionCrack(painter);          // 18
     paintReinforcement(painter);         // 19
     paintLoosePoints(painter);           // 20
-    queuePointNumbers();                 // 21
+    // 21: the point numbers are placed straight from the points with the labels (placePendingLabels).
     paintAxes(painter);                  // 22
     paintAnnotations(painter);           // 23
     paintEditPreviews(painter);          // 24 to 27
-    queueRegionNames();                  // 28
+    queueRegionNames(&poleOfInaccessibility); // 28
     paintTableHighlight(painter);        // 29
     paintSlipLimits(painter);            // 30
     paintOriginMarker(painter);          // 31
@@ -257,6 +206,67 @@ void SlopeCanvas::paintEvent(QPaintEvent *e) {
     paintSelection(painter);             // 33
     placePendingLabels(painter);         // 34
     paintRubberBandAndSnapMark(painter); // 35, 36
+}
+
+// An image of the widget's size over its background, painted as a paint of the widget starts: the widget's pen,
+// font and background.
+QImage SlopeCanvas::paintedImage(QImage::Format format, const std::function<void(QPainter &)> &layers) {
+    QImage image(size(), format);
+    image.fill(palette().color(backgroundRole()));
+    QPainter painter(&image);
+    painter.setPen(QPen(palette().brush(foregroundRole()), 1));
+    painter.setBackground(palette().brush(backgroundRole()));
+    painter.setFont(font());
+    painter.setLayoutDirection(layoutDirection());
+    painter.setRenderHint(QPainter::Antialiasing);
+    layers(painter);
+    return image;
+}
+
+QImage SlopeCanvas::paintedAfresh(QImage::Format format) {
+    const PaintScope scope(*this, true);
+    return paintedImage(format, [this](QPainter &painter) {
+        paintUnderLayers(painter, nullptr);
+        paintOverLayers(painter);
+    });
+}
+
+QImage SlopeCanvas::paintedPlain(QImage::Format format) {
+    const PaintScope scope(*this, false);
+    return paintedImage(format, [this](QPainter &painter) {
+        paintSoilBands(painter);
+        paintGridDots(painter);
+        paintBackgroundDrawing(painter);
+        paintRegionsPlain(painter);
+        paintGroundAndLayerLines(painter, nullptr);
+        paintBoundaryPointsPlain(painter);
+        paintWaterTable(painter);
+        paintLiveLoads(painter);
+        paintContours(painter);
+        paintCaseOverlays(painter);
+        paintSlidingMass(painter);
+        paintTrialCircle(painter);
+        paintSliceDiagram(painter);
+        paintSearchAreasPlain(painter);
+        paintSlipPolyline(painter);
+        paintTensionCrack(painter);
+        paintReinforcement(painter);
+        if (viewGroupOn(Points))
+            paintHandleRowPlain(painter, ObjectKind::LoosePoint, scene_.standalonePoints, 4.0, QColor(50, 100, 190),
+                                QColor(25, 55, 110));
+        queuePointNumbersPlain();
+        paintAxes(painter);
+        paintAnnotations(painter);
+        paintEditPreviews(painter);
+        queueRegionNames(&poleOfInaccessibilityPlain);
+        paintTableHighlight(painter);
+        paintSlipLimits(painter);
+        paintOriginMarker(painter);
+        paintEmptyHint(painter);
+        paintSelection(painter);
+        placePendingLabelsPlain(painter);
+        paintRubberBandAndSnapMark(painter);
+    });
 }
 
 void SlopeCanvas::paintUnderLayers(QPainter &painter, const QRectF *within) {
@@ -375,7 +385,9 @@ std::optional<std::pair<double, double>> coveredPart(QPointF a, QPointF b, QPoin
 
 // The extent of a run of edges (one edge, or a block of an outline's consecutive edges), widened beyond
 // the micrometre within which an edge covers another and beyond any rounding of that test.
-struct EdgeBlock {
+} // namespace
+
+struct SlopeCanvas::EdgeBlock {
     static constexpr std::size_t kEdges = 64;
     double left, top, right, bottom;
     bool everywhere; // a NaN coordinate: the plain test is not sure to pass it by
@@ -384,6 +396,10 @@ struct EdgeBlock {
                (left <= other.right && right >= other.left && top <= other.bottom && bottom >= other.top);
     }
 };
+
+namespace {
+
+using EdgeBlock = SlopeCanvas::EdgeBlock;
 
 EdgeBlock widened(double left, double top, double right, double bottom, bool nan) {
     const double size = std::max({std::abs(left), std::abs(right), std::abs(top), std::abs(bottom)});
@@ -415,6 +431,14 @@ std::vector<EdgeBlock> edgeBlocksOf(const SlopeCanvas::PointList &outline) {
         }
         blocks.push_back(widened(left, top, right, bottom, nan));
     }
+    return blocks;
+}
+
+// The blocks of edgeBlocksOf, each near every edge: the plain reference, which tries every pair of edges.
+std::vector<EdgeBlock> edgeBlocksEverywhere(const SlopeCanvas::PointList &outline) {
+    std::vector<EdgeBlock> blocks = edgeBlocksOf(outline);
+    for (EdgeBlock &block : blocks)
+        block.everywhere = true;
     return blocks;
 }
 
@@ -483,6 +507,14 @@ void strokeLineWithin(QPainter &painter, const QPolygonF &poly, bool closed, con
 } // namespace
 
 void SlopeCanvas::paintRegions(QPainter &painter, const QRectF *within) {
+    paintRegionsWith(painter, within, &edgeBlocksOf);
+}
+
+void SlopeCanvas::paintRegionsPlain(QPainter &painter) {
+    paintRegionsWith(painter, nullptr, &edgeBlocksEverywhere);
+}
+
+void SlopeCanvas::paintRegionsWith(QPainter &painter, const QRectF *within, EdgeBlocksOf blocksOf) {
     if (!view_.regionsMode || ground().size() < 2)
         return;
     const tarvelo::SoilPalette &palette = soilPalette_;
@@ -589,13 +621,11 @@ void SlopeCanvas::paintRegions(QPainter &painter, const QRectF *within) {
     painter.setBrush(Qt::NoBrush);
     // A neighbour's edge covers part of an edge only when it lies within a micrometre of it, so only the
     // neighbour's blocks of edges whose extent comes that near are searched: two surveyed outlines of one
-    // soil that share a boundary would otherwise try every pair of their edges. The plain reference of the
-    // layers drawn per point tries every pair.
-    const bool plainPairs = plainPointPainting();
+    // soil that share a boundary would otherwise try every pair of their edges. The plain reference's blocks are
+    // near every edge.
     std::vector<std::vector<EdgeBlock>> edgeBlocks(scene_.regionOutlines.size());
-    if (!plainPairs)
-        for (std::size_t o = 0; o < scene_.regionOutlines.size(); ++o)
-            edgeBlocks[o] = edgeBlocksOf(scene_.regionOutlines[o]);
+    for (std::size_t o = 0; o < scene_.regionOutlines.size(); ++o)
+        edgeBlocks[o] = blocksOf(scene_.regionOutlines[o]);
     for (std::size_t r = 0; r < scene_.regionOutlines.size(); ++r) {
         const PointList &outline = scene_.regionOutlines[r];
         if (regionHidden(static_cast<int>(r)))
@@ -629,11 +659,6 @@ void SlopeCanvas::paintRegions(QPainter &painter, const QRectF *within) {
                     if (const auto part = coveredPart(a, b, c, d); part && part->second - part->first > eps)
                         covered.push_back(*part);
                 };
-                if (plainPairs) {
-                    for (std::size_t j = 0; j < other.size(); ++j)
-                        coverFrom(j);
-                    continue;
-                }
                 const EdgeBlock edge = edgeExtent(a, b);
                 for (std::size_t k = 0; k < edgeBlocks[o].size(); ++k)
                     if (edgeBlocks[o][k].near(edge))
@@ -722,6 +747,30 @@ void SlopeCanvas::paintBoundaryPoints(QPainter &painter) {
                 paintHandle(painter, key, at, 3.5, QColor(120, 90, 60), QColor(80, 55, 30));
         }
     }
+}
+
+// Every handle of the ground, region and loose points drawn: the plain reference of the thinned and stamped ones.
+void SlopeCanvas::paintBoundaryPointsPlain(QPainter &painter) {
+    if (!viewGroupOn(Points) || !editing_.pointDraggingEnabled)
+        return;
+    if (!view_.regionsMode)
+        paintHandleRowPlain(painter, ObjectKind::Ground, ground(), 3.5, QColor(40, 110, 40), QColor(20, 70, 20));
+    const ScreenMapping toScreen = screenMapping();
+    for (std::size_t r = 0; r < scene_.regionOutlines.size(); ++r)
+        for (std::size_t i = 0; i < scene_.regionOutlines[r].size(); ++i) {
+            const WorldPoint &p = scene_.regionOutlines[r][i];
+            if (!view_.regionsMode && p.second > groundElevationAt(p.first) + 1e-6)
+                continue;
+            paintHandle(painter, {static_cast<int>(r), static_cast<int>(i)}, toScreen(p), 3.5, QColor(120, 90, 60),
+                        QColor(80, 55, 30));
+        }
+}
+
+void SlopeCanvas::paintHandleRowPlain(QPainter &painter, ObjectKind kind, const PointList &points, double radius,
+                                      const QColor &fill, const QColor &edge) {
+    const ScreenMapping toScreen = screenMapping();
+    for (std::size_t i = 0; i < points.size(); ++i)
+        paintHandle(painter, keyOf(kind, static_cast<int>(i)), toScreen(points[i]), radius, fill, edge);
 }
 
 // ---- Water table: ponded water over the ground, the line, its points ----

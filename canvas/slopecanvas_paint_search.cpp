@@ -107,6 +107,15 @@ struct CaptionRuns {
 } // namespace
 
 void SlopeCanvas::paintSearchAreas(QPainter &painter) {
+    paintSearchAreasWith(painter, true);
+}
+
+// The plain reference: every depth caption tested against every line, corner and number.
+void SlopeCanvas::paintSearchAreasPlain(QPainter &painter) {
+    paintSearchAreasWith(painter, false);
+}
+
+void SlopeCanvas::paintSearchAreasWith(QPainter &painter, bool captionRuns) {
     if (!viewGroupOn(GridAndRadius))
         return;
     painter.save();
@@ -116,7 +125,7 @@ void SlopeCanvas::paintSearchAreas(QPainter &painter) {
     if (analysis_.gridBounds)
         paintGridRectangle(painter, captionFont);
     if (analysis_.depthRange && !ground().empty())
-        paintDepthRange(painter, captionFont);
+        paintDepthRange(painter, captionFont, captionRuns);
     if (!analysis_.blockGrids.empty())
         paintBlockGrids(painter);
     paintEntryExitRanges(painter);
@@ -176,7 +185,7 @@ void SlopeCanvas::paintGridRectangle(QPainter &painter, const QFont &captionFont
 }
 
 // The two depth lines across the section, their captions where nothing else is drawn, and a handle on each.
-void SlopeCanvas::paintDepthRange(QPainter &painter, const QFont &captionFont) {
+void SlopeCanvas::paintDepthRange(QPainter &painter, const QFont &captionFont, bool captionRuns) {
     double x0, x1, y0, y1;
     if (!contentBounds(x0, x1, y0, y1)) {
         x0 = ground().front().first;
@@ -227,7 +236,7 @@ void SlopeCanvas::paintDepthRange(QPainter &painter, const QFont &captionFont) {
     std::vector<QRectF> boxes;
     // The plain reference lists every line, corner and number among the lines and boxes; the paint keeps
     // the ground, the outlines and the numbers in runs of blocks.
-    const bool plain = plainPointPainting();
+    const bool plain = !captionRuns;
     depthCaptionObstacles(captionFont, plain, lines, boxes);
     CaptionRuns runs;
     const QFontMetricsF numberMetrics(captionFont);

@@ -50,20 +50,6 @@ inline bool axisTickNumbered(double v, double step, int every) {
     return every <= 1 || std::llabs(std::llround(v / step)) % every == 0;
 }
 
-// The plain reference of the layers drawn per point (handles of the ground, region and loose points,
-// point numbers and the depth captions that avoid them) and of the labels: every point's handle and
-// every number queued as a pending label and tested against every placed box, and each region name's
-// pole found from every edge, as the picture is defined. The paint normally leaves out what cannot be
-// seen and indexes the placed boxes and the edges; tests switch the reference on to pin the two together.
-void usePlainPointPainting(bool on);
-bool plainPointPainting();
-// The crowded handles stamped from whole pictures of one handle, as the reference of the stamps that leave out
-// the pictures' transparent border.
-void useWholeHandleStamps(bool on);
-// The layers under the section's lines drawn afresh at every paint, as the reference of the paint that keeps their
-// pixels and draws again only where outline corners moved.
-void useFreshUnderLayers(bool on);
-
 // What the edge from one point to the next adds to the winding number of at as QPolygonF::containsPoint counts
 // it: its containsPoint is the sum over the edges, the closing one included.
 int windingCrossing(QPointF from, QPointF to, QPointF at);

@@ -18,8 +18,6 @@
 
 namespace {
 
-bool freshUnderLayers = false;
-
 // A corner the same to the bit: a NaN kept stays the same, and a -0 that was 0 is drawn again.
 bool sameCorner(const std::pair<double, double> &a, const std::pair<double, double> &b) {
     return std::memcmp(&a.first, &b.first, sizeof(double)) == 0 &&
@@ -34,40 +32,30 @@ constexpr std::size_t kCornersWorthKeeping = 2048;
 
 } // namespace
 
-void canvaspaint::useFreshUnderLayers(bool on) {
-    freshUnderLayers = on;
-}
-
-// Everything the under layers read but the regions' corners and the ground line's points (the kept outlines and
-// ground hold those): kept pixels are copied only while it is the same.
+// The pixels of the layers under the handles, with what they were drawn from.
 struct SlopeCanvas::KeptUnderLayers {
+    // What the layers are drawn from, whole, compared at once: the pixels drawn into, the scene, the mapping to the
+    // screen and the display choices. The scene leaves out the corners of the outlines and the ground line, which
+    // are compared corner by corner to draw again only around the ones that moved, and the lists of points drawn
+    // over the layers (the points, loose points, water table and crack line): a value left in costs a paint drawn
+    // afresh when it changes, never a stale pixel. A NaN never matches: such a view is drawn afresh at every paint.
     struct Key {
         QImage::Format format = QImage::Format_Invalid;
-        int width = 0, height = 0;
+        QSize size;
         QRgb background = 0;
-        double scale = 0, offsetX = 0, offsetY = 0, xMin = 0, yMax = 0;
-        double worldXMin = 0, worldXMax = 0, worldYMin = 0, worldYMax = 0;
-        bool regionsMode = false, sameMaterialEdgesShown = false;
-        unsigned viewGroups = 0;
-        bool gridVisible = false, printed = false;
-        double snapSpacing = 0;
-        bool drawingShown = false;
-        qint64 drawingKey = 0;
-        double drawingOpacity = 0;
-        QTransform drawingTransform;
-        std::array<QRgb, 12> fills{};
-        QRgb lineColor = 0;
-        std::vector<int> materialIds;
-        std::map<int, QColor> materialColours;
+        Scene scene;
+        ScreenMapping mapping{};
+        ViewState window;
+        ViewChoices view;
+        DraftingAids aids;
+        BackgroundDrawing drawing;
+        tarvelo::SoilPalette palette{};
 
-        // A NaN in the mapping never matches: such a view is drawn afresh at every paint.
-        auto tied() const {
-            return std::tie(format, width, height, background, scale, offsetX, offsetY, xMin, yMax, worldXMin,
-                            worldXMax, worldYMin, worldYMax, regionsMode, sameMaterialEdgesShown, viewGroups,
-                            gridVisible, printed, snapSpacing, drawingShown, drawingKey, drawingOpacity,
-                            drawingTransform, fills, lineColor, materialIds, materialColours);
+        bool operator==(const Key &o) const {
+            return std::tie(format, size, background, scene, mapping, window, view, aids, drawing, palette) ==
+                   std::tie(o.format, o.size, o.background, o.scene, o.mapping, o.window, o.view, o.aids, o.drawing,
+                            o.palette);
         }
-        bool operator==(const Key &o) const { return tied() == o.tied(); }
     };
 
     Key key;
@@ -84,10 +72,10 @@ bool SlopeCanvas::paintUnderLayersFromKept(QPainter &painter) {
     std::size_t corners = 0;
     for (const PointList &outline : scene_.regionOutlines)
         corners += outline.size();
-    if (corners < kCornersWorthKeeping)
+    if (corners < kCornersWorthKeeping) {
         keptUnder_.reset();
-    if (freshUnderLayers || corners < kCornersWorthKeeping)
         return false;
+    }
     // Kept pixels are copied straight into pixels of their own kind, at a whole pixel's shift and one pixel a
     // pixel, over the widget's own plain background.
     const QPaintEngine *engine = painter.paintEngine();
@@ -107,37 +95,25 @@ bool SlopeCanvas::paintUnderLayersFromKept(QPainter &painter) {
         width() <= 0 || height() <= 0)
         return false;
 
-    KeptUnderLayers::Key key;
-    key.format = format;
-    key.width = width();
-    key.height = height();
-    key.background = background.color().rgba();
-    const ScreenMapping mapping = screenMapping();
-    key.scale = mapping.scale;
-    key.offsetX = mapping.offsetX;
-    key.offsetY = mapping.offsetY;
-    key.xMin = mapping.xMin;
-    key.yMax = mapping.yMax;
-    key.worldXMin = worldXMin;
-    key.worldXMax = worldXMax;
-    key.worldYMin = worldYMin;
-    key.worldYMax = worldYMax;
-    key.regionsMode = view_.regionsMode;
-    key.sameMaterialEdgesShown = view_.sameMaterialEdgesShown;
-    key.viewGroups = view_.viewGroups;
-    key.gridVisible = aids_.gridVisible;
-    key.printed = background_.printed;
-    key.snapSpacing = aids_.snapSpacing;
-    key.drawingShown = backgroundShown();
-    if (key.drawingShown) {
-        key.drawingKey = background_.image.cacheKey();
-        key.drawingOpacity = background_.opacity;
-        key.drawingTransform = background_.transform;
-    }
-    key.fills = soilPalette_.fills;
-    key.lineColor = soilPalette_.lineColor;
-    key.materialIds = scene_.layerMaterialIds;
-    key.materialColours = scene_.materialColours;
+    KeptUnderLayers::Key key{format,
+                             QSize(width(), height()),
+                             background.color().rgba(),
+                             scene_,
+                             screenMapping(),
+                             ViewState{worldXMin, worldXMax, worldYMin, worldYMax, false},
+                             view_,
+                             aids_,
+                             background_,
+                             soilPalette_};
+    key.scene.regionOutlines.clear();
+    key.scene.groundProfile.reset();
+    key.scene.points.clear();
+    key.scene.pointIds.clear();
+    key.scene.standalonePoints.clear();
+    key.scene.waterTable.reset();
+    key.scene.tensionCrackLine.clear();
+    const ScreenMapping mapping = key.mapping;
+    const bool drawingShown = backgroundShown();
 
     if (!keptUnder_)
         keptUnder_ = std::make_shared<KeptUnderLayers>();
@@ -154,7 +130,7 @@ bool SlopeCanvas::paintUnderLayersFromKept(QPainter &painter) {
     QRect moved;
     bool anyMoved = false;
     if (!afresh) {
-        const bool inPlace = view_.regionsMode && view_.sameMaterialEdgesShown && !key.drawingShown;
+        const bool inPlace = view_.regionsMode && view_.sameMaterialEdgesShown && !drawingShown;
         std::size_t count = 0;
         double left = 0, top = 0, right = 0, bottom = 0;
         auto take = [&](const WorldPoint &p) {

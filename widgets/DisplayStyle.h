@@ -56,6 +56,13 @@ struct SoilPalette {
     QRgb waterColor;            // water table
 
     QColor fill(int k) const; // fill k modulo 12
+
+    // Every field (the names as the same table entry's).
+    bool operator==(const SoilPalette &o) const {
+        return key == o.key && displayName == o.displayName && fills == o.fills && dark == o.dark &&
+               lineColor == o.lineColor && labelColor == o.labelColor && slipColor == o.slipColor &&
+               waterColor == o.waterColor;
+    }
 };
 
 constexpr int kSoilPaletteCount = 7;

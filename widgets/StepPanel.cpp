@@ -14,7 +14,6 @@ namespace {
 constexpr int kInset = 6;
 constexpr int kGripWidth = 10;
 constexpr int kGripClearance = 14;
-bool wholeShadow = false;
 
 int roundedGlobalX(const QMouseEvent *event) {
     const double x = std::round(event->globalPosition().x());
@@ -97,28 +96,17 @@ void StepPanel::wheelEvent(QWheelEvent *event) {
     event->accept();
 }
 
-void StepPanel::useWholeShadow(bool on) {
-    wholeShadow = on;
-}
-
 void StepPanel::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(Qt::NoPen);
     const QBrush base = palette().brush(QPalette::Current, QPalette::Base);
     const QRectF card = cardRect();
-    painter.save();
-    // The card's opaque fill covers every pixel 16 or more inside the widget's edge (past its outline and its
-    // rounded corners): the six shadow layers, each nearly the panel's size, are not blended there first.
-    const QRect covered = rect().adjusted(16, 16, -16, -16);
-    if (!wholeShadow && base.isOpaque() && !covered.isEmpty())
-        painter.setClipRegion(QRegion(rect()).subtracted(QRegion(covered)), Qt::IntersectClip);
     for (int n = 6; n >= 1; --n) {
         const QRectF layer = card.adjusted(-n, -n, n, n).translated(0, 1);
         painter.setBrush(QColor(0, 0, 0, 22 - 3 * n));
         painter.drawRoundedRect(layer, 8 + n, 8 + n);
     }
-    painter.restore();
     painter.setBrush(base);
     painter.setPen(QPen(QColor(0xd5, 0xd8, 0xdc), 1.0));
     painter.drawRoundedRect(QRectF(6.5, 6.5, width() - 13, height() - 13), 8, 8);

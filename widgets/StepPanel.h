@@ -19,9 +19,6 @@ public:
     void setResizable(bool resizable);
     // The widget's rectangle inset by 6 on every side.
     QRect cardRect() const;
-    // The card's shadow blended over the card's inside too, as the reference of the paint that leaves out what the
-    // card's opaque fill covers.
-    static void useWholeShadow(bool on);
 
 Q_SIGNALS:
     void widthDragged(int width);

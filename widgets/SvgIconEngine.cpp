@@ -24,8 +24,6 @@ QByteArray readFile(const QString &path) {
     return file.readAll();
 }
 
-bool freshPixmaps = false;
-
 // A few sizes, modes and scales of one icon are asked for; one asked for every possible size keeps only this many.
 constexpr std::size_t kRenderedKept = 16;
 
@@ -43,8 +41,8 @@ SvgIconEngine::SvgIconEngine(const QString &path, const Colors &colours)
     : svg_(readFile(path)), colours_(colours), keepFileColours_(false), mirrored_(false),
       iconName_(QFileInfo(path).completeBaseName()), null_(parsesNot(svg_)), keepsPixmaps_(!drawsText(svg_)) {}
 
-SvgIconEngine::SvgIconEngine(const QString &path)
-    : svg_(readFile(path)), keepFileColours_(true), mirrored_(false), iconName_(QFileInfo(path).completeBaseName()),
+SvgIconEngine::SvgIconEngine(const QString &path, bool mirrored)
+    : svg_(readFile(path)), keepFileColours_(true), mirrored_(mirrored), iconName_(QFileInfo(path).completeBaseName()),
       null_(parsesNot(svg_)), keepsPixmaps_(!drawsText(svg_)) {}
 
 SvgIconEngine::~SvgIconEngine() = default;
@@ -58,9 +56,7 @@ QIcon SvgIconEngine::fileColours(const QString &path) {
 }
 
 QIcon SvgIconEngine::fileColoursMirrored(const QString &path) {
-    auto *engine = new SvgIconEngine(path);
-    engine->mirrored_ = true;
-    return QIcon(engine);
+    return QIcon(new SvgIconEngine(path, true));
 }
 
 QImage SvgIconEngine::greyed(const QImage &image) {
@@ -107,24 +103,33 @@ QPixmap SvgIconEngine::pixmap(const QSize &size, QIcon::Mode mode, QIcon::State 
     return scaledPixmap(size, mode, state, 1.0);
 }
 
-void SvgIconEngine::useFreshPixmaps(bool on) {
-    freshPixmaps = on;
-}
-
 QPixmap SvgIconEngine::scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State, qreal scale) {
     const long width = std::lround(size.width() * scale);
     const long height = std::lround(size.height() * scale);
     if (width <= 0 || height <= 0)
         return {};
     const QSize pixels(static_cast<int>(width), static_cast<int>(height));
-    if (keepsPixmaps_ && !freshPixmaps)
-        for (const Rendered &kept : rendered_)
-            if (kept.pixels == pixels && kept.mode == mode && kept.scale == scale)
-                return kept.pixmap;
+    if (!keepsPixmaps_)
+        return renderedPixmap(pixels, mode, scale);
+    for (const Rendered &kept : rendered_)
+        if (kept.pixels == pixels && kept.mode == mode && kept.scale == scale)
+            return kept.pixmap;
+    QPixmap pixmap = renderedPixmap(pixels, mode, scale);
+    if (pixmap.isNull())
+        return pixmap;
+    if (rendered_.size() >= kRenderedKept)
+        rendered_.erase(rendered_.begin());
+    rendered_.push_back({pixels, mode, scale, pixmap});
+    return pixmap;
+}
+
+QPixmap SvgIconEngine::renderedPixmap(const QSize &pixels, QIcon::Mode mode, qreal scale) const {
+    if (pixels.isEmpty())
+        return {};
     QSvgRenderer renderer(svgFor(mode));
     if (!renderer.isValid())
         return {};
-    QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_ARGB32_Premultiplied);
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);
@@ -137,11 +142,6 @@ QPixmap SvgIconEngine::scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::
         image = image.mirrored(true, false);
     QPixmap pixmap = QPixmap::fromImage(image);
     pixmap.setDevicePixelRatio(scale);
-    if (keepsPixmaps_ && !freshPixmaps) {
-        if (rendered_.size() >= kRenderedKept)
-            rendered_.erase(rendered_.begin());
-        rendered_.push_back({pixels, mode, scale, pixmap});
-    }
     return pixmap;
 }
 

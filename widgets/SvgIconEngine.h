@@ -25,8 +25,8 @@ public:
 
     // Recolouring engine.
     SvgIconEngine(const QString &path, const Colors &colours);
-    // Engine that keeps the file's colours.
-    explicit SvgIconEngine(const QString &path);
+    // Engine that keeps the file's colours, mirrored left to right when asked.
+    explicit SvgIconEngine(const QString &path, bool mirrored = false);
     ~SvgIconEngine() override;
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override;
@@ -46,9 +46,9 @@ public:
 
     // The SVG text drawn for mode.
     QByteArray svgFor(QIcon::Mode mode) const;
-    // Every pixmap rendered afresh, as the reference of the pixmaps an engine keeps: a window's repaint asks each
-    // tool button's icon for its pixmap, and rendering an SVG means parsing it.
-    static void useFreshPixmaps(bool on);
+    // The pixmap of pixels (device pixels) rendered afresh from the text: the reference of the pixmaps scaledPixmap
+    // keeps, since a window's repaint asks each tool button's icon for its pixmap and rendering an SVG parses it.
+    QPixmap renderedPixmap(const QSize &pixels, QIcon::Mode mode, qreal scale) const;
 
 private:
     SvgIconEngine(const SvgIconEngine &other) = default;

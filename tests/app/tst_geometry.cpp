@@ -1,16 +1,16 @@
 #include "../widgets/TestSettings.h"
 
 #include "app/MainWindow.h"
+#include "bench/survey_ground.h"
 #include "canvas/SlopeCanvas.h"
-#include "canvas/slopecanvas_paintutil.h"
 #include "inputs/GeometryPage.h"
 #include "inputs/SectionEditor.h"
-#include "bench/survey_ground.h"
 #include "tests/support/region_record.h"
 #include "widgets/StatusLine.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
@@ -218,11 +218,13 @@ void TestGeometry::canvasShowsEachPointEditAsPaintedAfresh() {
             .toImage()
             .convertToFormat(QImage::Format_RGB32);
     };
+    // The canvas painted afresh, with the window's buttons over it.
     auto afresh = [&] {
-        canvaspaint::useFreshUnderLayers(true);
-        QImage image(canvas->size(), QImage::Format_RGB32);
-        canvas->render(&image);
-        canvaspaint::useFreshUnderLayers(false);
+        QImage image = canvas->paintedAfresh(QImage::Format_RGB32);
+        QPainter painter(&image);
+        for (QWidget *child : canvas->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            if (child->isVisible())
+                child->render(&painter, child->pos());
         return image;
     };
     const QImage before = shown();

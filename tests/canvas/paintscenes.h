@@ -3,6 +3,7 @@
 // water table, a live load, an anchor, a tension crack and a critical circle with F.S. contours
 // over its grid of centres; and the same slope with the inputs of every kind of search.
 #include "canvas/SlopeCanvas.h"
+#include "tests/support/canvas_scene.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -23,18 +24,18 @@ inline void layeredSlope(SlopeCanvas &c) {
         {{0, 14}, {0, 6}, {60, 6}, {60, 10}, {40, 10}, {28, 14}},
         {{0, 6}, {0, 0}, {60, 0}, {60, 6}},
     };
-    c.setLayerBoundaries(regions);
-    c.setLayerMaterialIds({1, 2, 3});
-    c.setLayerLabels(
-        {QStringLiteral("1: Sandy fill"), QStringLiteral("2: Soft clay"), QStringLiteral("3: Weathered rock")});
-    c.setGroundProfile({{0, 20}, {20, 20}, {28, 14}, {40, 10}, {60, 10}});
+    canvasscene::setLayerBoundaries(c, regions);
+    canvasscene::setLayerMaterialIds(c, {1, 2, 3});
+    canvasscene::setLayerLabels(
+        c, {QStringLiteral("1: Sandy fill"), QStringLiteral("2: Soft clay"), QStringLiteral("3: Weathered rock")});
+    canvasscene::setGroundProfile(c, {{0, 20}, {20, 20}, {28, 14}, {40, 10}, {60, 10}});
     const PL points = {{0, 20}, {0, 14}, {28, 14}, {20, 20}, {0, 6}, {60, 6}, {60, 10}, {40, 10}, {0, 0}, {60, 0}};
-    c.setPointNumbers(points, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    canvasscene::setPointNumbers(c, points, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
 }
 
 inline void waterLoadAnchorCrack(SlopeCanvas &c) {
-    c.setWaterTable({{0, 15}, {34, 10.6}, {60, 10.6}}); // ponds over the toe
-    c.setLiveLoads({{3.0, 15.0, 20.0}});
+    canvasscene::setWaterTable(c, {{0, 15}, {34, 10.6}, {60, 10.6}}); // ponds over the toe
+    canvasscene::setLiveLoads(c, {{3.0, 15.0, 20.0}});
     c.setReinforcements({SlopeCanvas::ReinforcementItem{31.0, 13.0, 19.0, 9.0, 0, false}});
 }
 

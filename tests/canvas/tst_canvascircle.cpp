@@ -3,6 +3,7 @@
 // drags the trial circle by its centre or its arc.
 #include "canvastestsupport.h"
 
+#include "tests/support/canvas_scene.h"
 #include "tests/widgets/TestSettings.h"
 
 #include <QStandardPaths>
@@ -57,11 +58,11 @@ private Q_SLOTS:
 
     void directionComesFromTheCanvas() {
         SlopeCanvas canvas;
-        canvas.setGroundProfile(wavyGround());
+        canvasscene::setGroundProfile(canvas, wavyGround());
         QVERIFY(!canvas.computeEntryExitX().has_value());
         canvas.setCircle({11, 10, 10});
         QVERIFY(near(canvas.computeEntryExitX()->first, 2.0));
-        canvas.setAnalysisFromRight(true);
+        canvasscene::setAnalysisFromRight(canvas, true);
         QVERIFY(near(canvas.computeEntryExitX()->first, 12.0));
     }
 
@@ -70,7 +71,7 @@ private Q_SLOTS:
         canvas->setAxisVisible(false);
         canvas->show();
         QVERIFY(QTest::qWaitForWindowExposed(canvas.get()));
-        canvas->setGroundProfile({{0, 10}, {50, 10}});
+        canvasscene::setGroundProfile(*canvas, {{0, 10}, {50, 10}});
         canvas->setGridBounds(15, 25, 15, 25, 4, 4);
         canvas->setCircle({20, 20, 15});
         canvas->setExploreMode(SlopeCanvas::ExploreMode::Circle);
@@ -118,8 +119,8 @@ private Q_SLOTS:
         const auto arcAt = [&](double x) { return yc - std::sqrt(r * r - (x - xc) * (x - xc)); };
         const double crackX = s * (25.0 - std::sqrt(r * r - 13.0 * 13.0)); // the arc at the crack bottom, 12 m
         const double toeSideX = s * (25.0 + std::sqrt(r * r - 20.0 * 20.0));
-        canvas->setGroundProfile(ground);
-        canvas->setAnalysisFromRight(fromRight);
+        canvasscene::setGroundProfile(*canvas, ground);
+        canvasscene::setAnalysisFromRight(*canvas, fromRight);
         canvas->setCircle({xc, yc, r});
         canvas->setTensionCrack(crackX, 15.0, 12.0, false);
         canvas->setCriticalFsLabel(1.3, QStringLiteral("Bishop"));
@@ -144,7 +145,7 @@ private Q_SLOTS:
     void arcCannotBeGrabbedWithoutTwoCrossings() {
         auto canvas = canvastest::makeCanvas();
         canvas->setAxisVisible(false);
-        canvas->setGroundProfile({{0, 10}, {40, 10}});
+        canvasscene::setGroundProfile(*canvas, {{0, 10}, {40, 10}});
         canvas->setCircle({20, 20, 5}); // wholly above the ground
         canvas->setExploreMode(SlopeCanvas::ExploreMode::Circle);
         QVERIFY(!canvas->hitTestCircleArc(px(20, 15)));

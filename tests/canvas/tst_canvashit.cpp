@@ -2,6 +2,7 @@
 // tie-breaks and chain orders, tool tips, and the snapping pipeline with its priorities.
 #include "canvastestsupport.h"
 
+#include "tests/support/canvas_scene.h"
 #include "tests/widgets/TestSettings.h"
 
 #include <QHelpEvent>
@@ -36,8 +37,8 @@ private Q_SLOTS:
         QFETCH(bool, pointHit);
         QFETCH(bool, shaftHit);
         auto canvas = makeCanvas();
-        canvas->setStandalonePoints({{10, 10}});
-        canvas->setArrowAnnotations({{20, 10, 30, 10}});
+        canvasscene::setStandalonePoints(*canvas, {{10, 10}});
+        canvasscene::setArrowAnnotations(*canvas, {{20, 10, 30, 10}});
         QCOMPARE(canvas->hitTestStandalonePoint(px(10, 10) + QPointF(offset, 0)).has_value(), pointHit);
         QCOMPARE(canvas->hitTestStandalonePoint(px(10, 10) + QPointF(0, -offset)).has_value(), pointHit);
         QCOMPARE(canvas->hitTestObjectBody(px(25, 10) + QPointF(0, offset)) == Key(-8, 0), shaftHit);
@@ -45,15 +46,15 @@ private Q_SLOTS:
 
     void equalDistanceGoesToTheLaterPoint() {
         auto canvas = makeCanvas();
-        canvas->setStandalonePoints({{10, 10}, {10.5, 10}}); // 5 px apart
+        canvasscene::setStandalonePoints(*canvas, {{10, 10}, {10.5, 10}}); // 5 px apart
         QCOMPARE(canvas->hitTestStandalonePoint(px(10.25, 10)).value(), 1);
         QCOMPARE(canvas->hitTestStandalonePoint(px(10.25, 10) - QPointF(0.01, 0)).value(), 0);
     }
 
     void regionCornerBeatsGroundPointOnTheSameSpot() {
         auto canvas = makeCanvas();
-        canvas->setGroundProfile({{0, 10}, {10, 10}});
-        canvas->setLayerBoundaries({{{0, 0}, {10, 0}, {10, 10}}});
+        canvasscene::setGroundProfile(*canvas, {{0, 10}, {10, 10}});
+        canvasscene::setLayerBoundaries(*canvas, {{{0, 0}, {10, 0}, {10, 10}}});
         QCOMPARE(canvas->hitTestBoundaryPoint(px(10, 10)).value(), Key(0, 2));
         QCOMPARE(canvas->hitTestBoundaryPoint(px(0, 10)).value(), Key(-1, 0));
         canvas->setRegionsMode(true); // ground points no longer take part
@@ -63,7 +64,7 @@ private Q_SLOTS:
     void chainOrderWinsOverDistance() {
         auto canvas = makeCanvas();
         canvas->setGridBounds(10, 20, 10, 20, 4, 4);
-        canvas->setStandalonePoints({{10.5, 20}}); // 5 px from grid corner 0
+        canvasscene::setStandalonePoints(*canvas, {{10.5, 20}}); // 5 px from grid corner 0
         QCOMPARE(canvas->hitTestAnySelectable(px(10.5, 20)).value(), Key(-2, 0));
         // Block handles come after slip-polyline points in the selectable chain, before them in a drag.
         canvas->clearGridBounds();
@@ -86,8 +87,8 @@ private Q_SLOTS:
 
     void liveLoadBodies() {
         auto canvas = makeCanvas();
-        canvas->setGroundProfile({{0, 10}, {40, 10}});
-        canvas->setLiveLoads({{12, 4, 10}, {8, 20, 5}});
+        canvasscene::setGroundProfile(*canvas, {{0, 10}, {40, 10}});
+        canvasscene::setLiveLoads(*canvas, {{12, 4, 10}, {8, 20, 5}});
         QCOMPARE(canvas->hitTestLiveLoadBody(px(5, 10) + QPointF(0, -20)).value(), 0); // reversed load, top edge
         QCOMPARE(canvas->hitTestLiveLoadBody(px(10, 10) + QPointF(0, 2)).value(), 1);  // overlap: the later load
         QVERIFY(!canvas->hitTestLiveLoadBody(px(10, 10) + QPointF(0, 2.5)).has_value());
@@ -117,8 +118,8 @@ private Q_SLOTS:
         QFETCH(QPointF, world);
         auto canvas = makeCanvas();
         canvas->setRegionsMode(true);
-        canvas->setLayerBoundaries({{{0, 0}, {10, 0}, {10, 10}, {0, 10}}});
-        canvas->setWaterTable({{25, 8}, {45, 8}});
+        canvasscene::setLayerBoundaries(*canvas, {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}});
+        canvasscene::setWaterTable(*canvas, {{25, 8}, {45, 8}});
         canvas->setGridPolygon({{40, 20}, {48, 20}, {40, 26}});
         const auto hit = canvas->hitTestLineSegment(pos);
         QVERIFY(hit.has_value());
@@ -129,18 +130,18 @@ private Q_SLOTS:
 
     void depthHandlesOnOneSpotGiveTheSecond() {
         auto canvas = makeCanvas();
-        canvas->setGroundProfile({{0, 10}, {20, 10}});
+        canvasscene::setGroundProfile(*canvas, {{0, 10}, {20, 10}});
         canvas->setDepthRange(4, 4);
         QCOMPARE(canvas->hitTestDepthHandle(px(10, 4)).value(), 1);
         canvas->setDepthRange(4, 0);
         QCOMPARE(canvas->hitTestDepthHandle(px(10, 4)).value(), 0);
-        canvas->setGroundProfile({});
+        canvasscene::setGroundProfile(*canvas, {});
         QVERIFY(!canvas->hitTestDepthHandle(px(0, 4)).has_value());
     }
 
     void slipLimitMarks() {
         auto canvas = makeCanvas();
-        canvas->setGroundProfile({{0, 10}, {40, 10}});
+        canvasscene::setGroundProfile(*canvas, {{0, 10}, {40, 10}});
         canvas->setSlipLimits(5.0, 30.0);
         // Left mark at (105, 255): line 220..290, widened 5 px sideways and 3 px up and down.
         QCOMPARE(canvas->hitTestSlipLimit(QPointF(110, 293)).value(), 0);
@@ -162,7 +163,8 @@ private Q_SLOTS:
         QVERIFY(!canvas->pointInGridSearchArea(px(15, 15)));
         QVERIFY(canvas->pointInGridSearchArea(px(35, 4)));
 
-        canvas->setLayerBoundaries({{{0, 0}, {10, 0}, {10, 10}}, {{0, 0}, {10, 0}, {10, 10}}, {{0, 0}, {1, 1}}});
+        canvasscene::setLayerBoundaries(*canvas,
+                                        {{{0, 0}, {10, 0}, {10, 10}}, {{0, 0}, {10, 0}, {10, 10}}, {{0, 0}, {1, 1}}});
         QCOMPARE(canvas->regionAt(px(8, 2)).value(), 1);
         QVERIFY(!canvas->regionAt(px(2, 8)).has_value());
     }
@@ -184,10 +186,10 @@ private Q_SLOTS:
         // Two stacks of five point numbers 6 px apart: each corner takes one number at most, so
         // numbers of both stacks are left without room.
         auto canvas = canvastest::bareCanvas();
-        canvas->setStandalonePoints({{25, 15}, {25.6, 15}});
+        canvasscene::setStandalonePoints(*canvas, {{25, 15}, {25.6, 15}});
         SlopeCanvas::PointList points(5, {25.0, 15.0});
         points.insert(points.end(), 5, {25.6, 15.0});
-        canvas->setPointNumbers(points, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+        canvasscene::setPointNumbers(*canvas, points, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
         canvas->show();
         QVERIFY(QTest::qWaitForWindowExposed(canvas.get()));
         canvas->repaint();
@@ -241,7 +243,7 @@ private Q_SLOTS:
         QFETCH(QPointF, cursor);
         QFETCH(QPointF, expected);
         auto canvas = makeCanvas();
-        canvas->setLayerBoundaries({{{10.3, 10.2}, {20, 10}, {20, 20}}});
+        canvasscene::setLayerBoundaries(*canvas, {{{10.3, 10.2}, {20, 10}, {20, 20}}});
         canvas->setDrawingPreview({{-10, 20}, {0, 0}}, false);
         canvas->setObjectSnapEnabled(objectSnap);
         canvas->setOrthoEnabled(ortho);
@@ -308,8 +310,8 @@ private Q_SLOTS:
 
     void objectSnapTargetsAndRegionEdges() {
         auto canvas = makeCanvas();
-        canvas->setLayerBoundaries({{{0, 0}, {10, 0}, {10, 10}, {0, 10}}});
-        canvas->setArrowAnnotations({{20, 5, 30, 5}});
+        canvasscene::setLayerBoundaries(*canvas, {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}});
+        canvasscene::setArrowAnnotations(*canvas, {{20, 5, 30, 5}});
         canvas->setReinforcements({{20, 15, 30, 15, 0, false}});
         canvas->setObjectSnapEnabled(true);
         QVERIFY(!canvas->nearestSnapTarget(px(20, 5)).has_value()); // arrows are not targets

@@ -5,11 +5,11 @@
 #include "canvastestsupport.h"
 #include "paintscenes.h"
 
-#include "canvas/slopecanvas_paintutil.h"
 #include "tests/widgets/TestSettings.h"
 #include "widgets/DisplayStyle.h"
 
 #include "bench/survey_ground.h"
+#include "tests/support/canvas_scene.h"
 
 #include <QPainterPath>
 #include <QStandardPaths>
@@ -195,12 +195,13 @@ private Q_SLOTS:
         const double cx = centroid.x(), cy = centroid.y();
         auto c = makeCanvas();
         c->setRegionsMode(true);
-        c->setLayerBoundaries({{{cx - 2, cy - 1}, {cx + 2, cy - 1}, {cx + 2, cy + 1}, {cx - 2, cy + 1}}, outline});
-        c->setLayerMaterialIds({2, 1});
-        c->setLayerLabels({QStringLiteral("2: Lens"), QStringLiteral("1: Surveyed fill")});
-        c->setGroundProfile(ground);
-        c->setStandalonePoints(loose);
-        c->setPointNumbers(numbered, ids);
+        canvasscene::setLayerBoundaries(
+            *c, {{{cx - 2, cy - 1}, {cx + 2, cy - 1}, {cx + 2, cy + 1}, {cx - 2, cy + 1}}, outline});
+        canvasscene::setLayerMaterialIds(*c, {2, 1});
+        canvasscene::setLayerLabels(*c, {QStringLiteral("2: Lens"), QStringLiteral("1: Surveyed fill")});
+        canvasscene::setGroundProfile(*c, ground);
+        canvasscene::setStandalonePoints(*c, loose);
+        canvasscene::setPointNumbers(*c, numbered, ids);
         c->setDepthRange(9.0, 3.0);
         // Crowded handles are stamped from a picture of one, which the reference does not do.
         c->setViewGroupShown(SlopeCanvas::Points, false);
@@ -217,10 +218,8 @@ private Q_SLOTS:
             std::vector<QRectF> regionNames;
         };
         auto paintAs = [&](bool plain) {
-            canvaspaint::usePlainPointPainting(plain);
             Painted out;
-            out.image = c->grab().toImage();
-            canvaspaint::usePlainPointPainting(false);
+            out.image = plain ? c->paintedPlain(c->grab().toImage().format()) : c->grab().toImage();
             auto box = [](const QRectF &r) {
                 return QStringLiteral("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
             };
@@ -237,9 +236,9 @@ private Q_SLOTS:
         std::vector<int> otherIds = ids;
         for (int &id : otherIds)
             id = id * 7 + 3;
-        c->setPointNumbers(numbered, otherIds);
+        canvasscene::setPointNumbers(*c, numbered, otherIds);
         const Painted other = paintAs(false);
-        c->setPointNumbers(numbered, ids);
+        canvasscene::setPointNumbers(*c, numbered, ids);
         const Painted fast = paintAs(false);
         QVERIFY(!other.unplaced.filter(QStringLiteral("point number|")).isEmpty());
         QVERIFY(other.unplaced != plain.unplaced);
@@ -262,10 +261,10 @@ private Q_SLOTS:
         const QPointF centroid = SlopeCanvas::polygonCentroid(l);
         const double cx = centroid.x(), cy = centroid.y();
         const SlopeCanvas::PointList square = {{cx - 2, cy - 2}, {cx + 2, cy - 2}, {cx + 2, cy + 2}, {cx - 2, cy + 2}};
-        c->setLayerBoundaries({square, l, square});
-        c->setLayerMaterialIds({1, 2, 3});
-        c->setGroundProfile({{0, 28}, {20, 28}, {20, 12}, {45, 12}});
-        c->setLayerLabels({QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Layer 3")});
+        canvasscene::setLayerBoundaries(*c, {square, l, square});
+        canvasscene::setLayerMaterialIds(*c, {1, 2, 3});
+        canvasscene::setGroundProfile(*c, {{0, 28}, {20, 28}, {20, 12}, {45, 12}});
+        canvasscene::setLayerLabels(*c, {QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Layer 3")});
         paint(*c);
 
         QCOMPARE(c->lastPaint().regionLabelRegions, (std::vector<int>{0, 1}));
@@ -284,9 +283,9 @@ private Q_SLOTS:
         auto c = bareCanvas();
         c->setRegionsMode(true);
         const SlopeCanvas::PointList square = {{10, 10}, {20, 10}, {20, 20}, {10, 20}};
-        c->setLayerBoundaries({square, square});
-        c->setGroundProfile({{10, 20}, {20, 20}});
-        c->setLayerLabels({QStringLiteral("One"), QStringLiteral("Two")});
+        canvasscene::setLayerBoundaries(*c, {square, square});
+        canvasscene::setGroundProfile(*c, {{10, 20}, {20, 20}});
+        canvasscene::setLayerLabels(*c, {QStringLiteral("One"), QStringLiteral("Two")});
         c->setLayerLabelOffsets({std::nullopt, std::make_pair(0.0, 0.0)});
         paint(*c);
         QCOMPARE(c->lastPaint().regionLabelRegions, (std::vector<int>{0, 1}));
@@ -296,8 +295,8 @@ private Q_SLOTS:
 
     void pointNumbersTakeFreeCornersThenGoUnplaced() {
         auto c = bareCanvas();
-        c->setStandalonePoints({{25, 15}});
-        c->setPointNumbers(SlopeCanvas::PointList(5, {25.0, 15.0}), {1, 2, 3, 4, 5});
+        canvasscene::setStandalonePoints(*c, {{25, 15}});
+        canvasscene::setPointNumbers(*c, SlopeCanvas::PointList(5, {25.0, 15.0}), {1, 2, 3, 4, 5});
         paint(*c);
         const auto placed = labelsOfKind(*c, "point number");
         QCOMPARE(placed.size(), std::size_t(4));
@@ -318,8 +317,8 @@ private Q_SLOTS:
     // A point out of view has no number to place: it is neither drawn nor listed as unplaced.
     void pointNumbersOnlyForPointsInView() {
         auto c = bareCanvas();
-        c->setStandalonePoints({{25, 15}});
-        c->setPointNumbers({{25.0, 15.0}, {-300.0, 15.0}, {25.0, 900.0}}, {1, 2, 3});
+        canvasscene::setStandalonePoints(*c, {{25, 15}});
+        canvasscene::setPointNumbers(*c, {{25.0, 15.0}, {-300.0, 15.0}, {25.0, 900.0}}, {1, 2, 3});
         paint(*c);
         const auto placed = labelsOfKind(*c, "point number");
         QCOMPARE(placed.size(), std::size_t(1));
@@ -331,8 +330,8 @@ private Q_SLOTS:
         auto c = makeCanvas();
         c->setOriginMarkerVisible(false);
         c->setAxisRange(false, 0, 50, 10, false, 0, 30, 10);
-        c->setStandalonePoints({{20, -1}, {30, 5}});
-        c->setPointNumbers({{20.0, -1.0}, {30.0, 5.0}}, {7, 8});
+        canvasscene::setStandalonePoints(*c, {{20, -1}, {30, 5}});
+        canvasscene::setPointNumbers(*c, {{20.0, -1.0}, {30.0, 5.0}}, {7, 8});
         paint(*c);
         const auto placed = labelsOfKind(*c, "point number");
         QCOMPARE(placed.size(), std::size_t(1));
@@ -345,10 +344,10 @@ private Q_SLOTS:
 
     void plainLabelsMoveOffEarlierLabelsAndAreForcedWhenBlocked() {
         auto c = bareCanvas();
-        c->setGroundProfile({{0, 20}, {50, 20}});
+        canvasscene::setGroundProfile(*c, {{0, 20}, {50, 20}});
         // A water-filled crack and a crack line starting at the same place: the second label moves.
         c->setTensionCrack(20.0, 20.0, 12.0, true);
-        c->setTensionCrackLine({{20, 20}, {20, 12}});
+        canvasscene::setTensionCrackLine(*c, {{20, 20}, {20, 12}});
         paint(*c);
         const auto line = labelsOfKind(*c, "crack line");
         const auto crack = labelsOfKind(*c, "crack");
@@ -379,7 +378,7 @@ private Q_SLOTS:
         QFETCH(QStringList, xNumbers);
         auto c = paintscene::makeCanvas(900, 700);
         c->setOriginMarkerVisible(false);
-        c->setStandalonePoints({{0, 0}, {xEnd, yEnd}});
+        canvasscene::setStandalonePoints(*c, {{0, 0}, {xEnd, yEnd}});
         c->zoomToExtent();
         double x0, x1, y0, y1, sx, sy;
         c->currentAxisRange(x0, x1, y0, y1, sx, sy);
@@ -401,7 +400,7 @@ private Q_SLOTS:
     void narrowCanvasThinsAutomaticStepsButKeepsManualTicks() {
         auto c = paintscene::makeCanvas(300, 700);
         c->setOriginMarkerVisible(false);
-        c->setStandalonePoints({{0, 0}, {1000, 100}});
+        canvasscene::setStandalonePoints(*c, {{0, 0}, {1000, 100}});
         c->zoomToExtent();
         double x0, x1, y0, y1, sx, sy;
         c->currentAxisRange(x0, x1, y0, y1, sx, sy);
@@ -426,7 +425,7 @@ private Q_SLOTS:
 
     void criticalFsLabelChoosesTheFirstFreeCandidate() {
         auto c = bareCanvas();
-        c->setGroundProfile({{0, 10}, {50, 10}});
+        canvasscene::setGroundProfile(*c, {{0, 10}, {50, 10}});
         c->setCircle({25.0, 20.0, 14.0});
         c->setCriticalFsLabel(1.234, QStringLiteral("Bishop"));
         paint(*c);
@@ -466,7 +465,7 @@ private Q_SLOTS:
 
     void criticalFsLabelFollowsTheDisplaySettings() {
         auto c = bareCanvas();
-        c->setGroundProfile({{0, 10}, {50, 10}});
+        canvasscene::setGroundProfile(*c, {{0, 10}, {50, 10}});
         c->setCircle({25.0, 20.0, 14.0});
         c->setCriticalFsLabel(1.234, QStringLiteral("Bishop"));
         auto texts = [&c] {
@@ -499,7 +498,7 @@ private Q_SLOTS:
 
     void criticalFsLabelOfAPolylineSitsAtTheMomentAxisClearOfItsCaption() {
         auto c = bareCanvas();
-        c->setGroundProfile({{0, 20}, {50, 20}});
+        canvasscene::setGroundProfile(*c, {{0, 20}, {50, 20}});
         c->setSlipPolyline({{5, 20}, {15, 10}, {35, 10}, {45, 20}}, 25.0, 25.0);
         c->setCriticalFsLabel(1.42, QStringLiteral("Spencer"));
         c->setViewGroupShown(SlopeCanvas::SlipSurface, false); // the label stays, at the axis
@@ -543,8 +542,9 @@ private Q_SLOTS:
     void depthCaptionsAvoidEachOtherAndTheCorners() {
         auto c = bareCanvas();
         c->setRegionsMode(true);
-        c->setLayerBoundaries({{{0, 0}, {25, 0}, {25, 10}, {0, 10}}, {{25, 0}, {50, 0}, {50, 10}, {25, 10}}});
-        c->setGroundProfile({{0, 10}, {50, 10}});
+        canvasscene::setLayerBoundaries(*c,
+                                        {{{0, 0}, {25, 0}, {25, 10}, {0, 10}}, {{25, 0}, {50, 0}, {50, 10}, {25, 10}}});
+        canvasscene::setGroundProfile(*c, {{0, 10}, {50, 10}});
         c->setDepthRange(10.0, 10.0); // both on the ground line, through the shared corner at x = 25
         paint(*c);
         QCOMPARE(c->lastPaint().depthLabelBoxes.size(), std::size_t(2));
@@ -558,8 +558,8 @@ private Q_SLOTS:
     void selectionHintDropsBelowFloatingPanels() {
         auto c = bareCanvas();
         c->setRegionsMode(true);
-        c->setLayerBoundaries({{{0, 0}, {10, 0}, {10, 10}}, {{10, 10}, {10, 0}, {20, 0}}});
-        c->setGroundProfile({{0, 0}, {10, 10}, {20, 0}});
+        canvasscene::setLayerBoundaries(*c, {{{0, 0}, {10, 0}, {10, 10}}, {{10, 10}, {10, 0}, {20, 0}}});
+        canvasscene::setGroundProfile(*c, {{0, 0}, {10, 10}, {20, 0}});
         c->setSelectedObjects({{0, 2}, {1, 0}});
         c->setFsLabelKeepOut({QRectF(0, 0, 300, 30), QRectF(0, 30, 300, 20)});
         const QImage image = paintscene::render(*c);

@@ -2,6 +2,7 @@
 // window to the data, zoom about a point, panning, and the mapping at degenerate sizes.
 #include "canvastestsupport.h"
 
+#include "tests/support/canvas_scene.h"
 #include "tests/widgets/TestSettings.h"
 
 #include <QSignalSpy>
@@ -95,10 +96,10 @@ private Q_SLOTS:
 
     void waterTableSetEmptyIsStillSet() {
         SlopeCanvas canvas;
-        canvas.setWaterTable({});
+        canvasscene::setWaterTable(canvas, {});
         QVERIFY(canvas.scene().waterTable.has_value());
         QVERIFY(canvas.scene().waterTable->empty());
-        canvas.clearWaterTable();
+        canvasscene::clearWaterTable(canvas);
         QVERIFY(!canvas.scene().waterTable.has_value());
     }
 
@@ -126,18 +127,19 @@ private Q_SLOTS:
         QCOMPARE(canvas.scene().liveLoads, scene.liveLoads);
     }
 
-    void clearingCircleOrWaterLeavesAutoFittedWindow() {
+    // Clearing the circle leaves the auto-fitted window; the water table taken out of the scene, as the window
+    // takes it out, no longer counts and the window fits again.
+    void clearingCircleLeavesAutoFittedWindowAndWaterOutOfTheSceneRefits() {
         auto canvas = makeCanvas();
         canvas->setAxisVisible(false);
-        canvas->setGroundProfile({{0, 10}, {20, 10}});
+        canvasscene::setGroundProfile(*canvas, {{0, 10}, {20, 10}});
         canvas->setAutoFitEnabled(true);
         canvas->setCircle({10, 30, 25});
-        canvas->setWaterTable({{-40, 12}, {60, 40}});
+        canvasscene::setWaterTable(*canvas, {{-40, 12}, {60, 40}});
         const QString fitted = windowText(*canvas);
         canvas->clearCircle();
-        canvas->clearWaterTable();
         QCOMPARE(windowText(*canvas), fitted);
-        canvas->clearSlipAxis(); // refits: the circle and the water no longer count
+        canvasscene::clearWaterTable(*canvas);
         QVERIFY(windowText(*canvas) != fitted);
     }
 
@@ -238,12 +240,12 @@ private Q_SLOTS:
         QFETCH(QList<double>, expected);
         auto canvas = makeCanvas();
         canvas->setAxisVisible(axes);
-        canvas->setGroundProfile(ground);
+        canvasscene::setGroundProfile(*canvas, ground);
         if (!region.empty())
-            canvas->setLayerBoundaries({region});
-        canvas->setStandalonePoints(loose);
+            canvasscene::setLayerBoundaries(*canvas, {region});
+        canvasscene::setStandalonePoints(*canvas, loose);
         if (!water.empty())
-            canvas->setWaterTable(water);
+            canvasscene::setWaterTable(*canvas, water);
         canvas->zoomToExtent();
         const double actual[4] = {canvas->captureViewState().worldXMin, canvas->captureViewState().worldXMax,
                                   canvas->captureViewState().worldYMin, canvas->captureViewState().worldYMax};
@@ -270,7 +272,7 @@ private Q_SLOTS:
         QFETCH(QList<double>, expected);
         auto canvas = makeCanvas();
         canvas->setAxisVisible(false);
-        canvas->setGroundProfile(ground);
+        canvasscene::setGroundProfile(*canvas, ground);
         canvas->setCircle({circle[0], circle[1], circle[2]});
         canvas->zoomToExtent();
         const SlopeCanvas::ViewState view = canvas->captureViewState();
@@ -286,9 +288,9 @@ private Q_SLOTS:
         canvas->setAutoFitEnabled(true);
         QCOMPARE(autoFit.count(), 1);
         QCOMPARE(windowText(*canvas), QStringLiteral("(0, 50, 0, 30)"));
-        canvas->setGroundProfile({{0, 0}, {100, 0}, {100, 10}});
+        canvasscene::setGroundProfile(*canvas, {{0, 0}, {100, 0}, {100, 10}});
         QVERIFY(near(canvas->captureViewState().worldXMax, 105.0));
-        canvas->setLiveLoads({{0, 200, 10}}); // live loads never refit
+        canvasscene::setLiveLoads(*canvas, {{0, 200, 10}}); // live loads never refit
         QVERIFY(near(canvas->captureViewState().worldXMax, 105.0));
     }
 
@@ -353,7 +355,7 @@ private Q_SLOTS:
         canvas->setAxisVisible(false);
         canvas->restoreViewState({0, 1, 0, 1, true});
         QCOMPARE(windowText(*canvas), QStringLiteral("(0, 1, 0, 1)"));
-        canvas->setStandalonePoints({{3, 4}});
+        canvasscene::setStandalonePoints(*canvas, {{3, 4}});
         QCOMPARE(windowText(*canvas), QStringLiteral("(2, 4, 3, 5)"));
     }
 
@@ -389,16 +391,16 @@ private Q_SLOTS:
         const double inf = std::numeric_limits<double>::infinity();
         auto canvas = makeCanvas();
         canvas->setAxisVisible(false);
-        canvas->setGroundProfile({{nan, 3}, {0, 10}, {20, 10}, {inf, 0}});
-        canvas->setStandalonePoints({{5, nan}, {-inf, 4}});
-        canvas->setLayerBoundaries({{{0, 0}, {20, 0}, {20, inf}}});
+        canvasscene::setGroundProfile(*canvas, {{nan, 3}, {0, 10}, {20, 10}, {inf, 0}});
+        canvasscene::setStandalonePoints(*canvas, {{5, nan}, {-inf, 4}});
+        canvasscene::setLayerBoundaries(*canvas, {{{0, 0}, {20, 0}, {20, inf}}});
         canvas->zoomToExtent();
         QVERIFY2(near(canvas->captureViewState().worldXMin, -1) && near(canvas->captureViewState().worldXMax, 21),
                  qPrintable(windowText(*canvas)));
         QVERIFY2(near(canvas->captureViewState().worldYMin, -0.5) && near(canvas->captureViewState().worldYMax, 10.5),
                  qPrintable(windowText(*canvas)));
-        canvas->setGroundProfile({});
-        canvas->setLayerBoundaries({});
+        canvasscene::setGroundProfile(*canvas, {});
+        canvasscene::setLayerBoundaries(*canvas, {});
         canvas->zoomToExtent(); // only unplaceable loose points: nothing to fit
         QCOMPARE(windowText(*canvas), QStringLiteral("(0, 1, 0, 1)"));
     }
@@ -433,7 +435,7 @@ private Q_SLOTS:
         QFETCH(double, x);
         QFETCH(double, expected);
         SlopeCanvas canvas;
-        canvas.setGroundProfile(ground);
+        canvasscene::setGroundProfile(canvas, ground);
         QCOMPARE(canvas.groundElevationAt(x), expected);
     }
 
@@ -450,13 +452,13 @@ private Q_SLOTS:
         QImage image(4, 4, QImage::Format_ARGB32);
         canvas->setBackgroundImage(image, QTransform(), 0.5, true);
         QCOMPARE(canvas->emptyHintRect(), QRect(QPoint(20, 350), QPoint(589, 389)));
-        canvas->setStandalonePoints({{1, 1}});
+        canvasscene::setStandalonePoints(*canvas, {{1, 1}});
         QVERIFY(canvas->emptyHintRect().isNull());
     }
 
     void noSoilRegionsHideOnlyWithoutSameMaterialEdges() {
         SlopeCanvas canvas;
-        canvas.setLayerMaterialIds({1, -2});
+        canvasscene::setLayerMaterialIds(canvas, {1, -2});
         QVERIFY(!canvas.regionHidden(1));
         canvas.setSameMaterialEdgesShown(false);
         QVERIFY(canvas.regionHidden(1));

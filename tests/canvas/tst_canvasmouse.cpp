@@ -3,6 +3,7 @@
 // the window expects.
 #include "canvastestsupport.h"
 
+#include "tests/support/canvas_scene.h"
 #include "tests/widgets/TestSettings.h"
 
 #include <QKeyEvent>
@@ -34,7 +35,7 @@ std::unique_ptr<SlopeCanvas> shownCanvas() {
 std::unique_ptr<SlopeCanvas> squareRegionCanvas() {
     auto canvas = shownCanvas();
     canvas->setRegionsMode(true);
-    canvas->setLayerBoundaries({{{0, 0}, {10, 0}, {10, 10}, {0, 10}}});
+    canvasscene::setLayerBoundaries(*canvas, {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}});
     return canvas;
 }
 
@@ -62,7 +63,7 @@ private Q_SLOTS:
 
     void clickSelectsTheLoosePointUnderIt() {
         auto canvas = shownCanvas();
-        canvas->setStandalonePoints({{10, 10}, {20, 10}});
+        canvasscene::setStandalonePoints(*canvas, {{10, 10}, {20, 10}});
         SignalLog log(canvas.get());
         press(canvas.get(), px(20, 10) + QPointF(2, 0));
         release(canvas.get(), px(20, 10) + QPointF(3, 1)); // 1.4 px from the press: still a click
@@ -73,7 +74,7 @@ private Q_SLOTS:
 
     void dragMovesOnePointOnTheSnapGrid() {
         auto canvas = shownCanvas();
-        canvas->setStandalonePoints({{10, 10}});
+        canvasscene::setStandalonePoints(*canvas, {{10, 10}});
         canvas->setSnapEnabled(true, 1.0);
         canvas->setObjectSnapEnabled(true); // object snap does not apply to dragged points
         canvas->setSlipLimits(4.0, 16.0);
@@ -102,7 +103,7 @@ private Q_SLOTS:
         QFETCH(int, check);
         QFETCH(QPointF, offset);
         auto canvas = shownCanvas();
-        canvas->setStandalonePoints({{10, 10}, {20, 10}, {30, 10}});
+        canvasscene::setStandalonePoints(*canvas, {{10, 10}, {20, 10}, {30, 10}});
         std::map<Key, QPointF> asked;
         if (check != 0)
             canvas->setMoveCheck([&](const std::map<Key, QPointF> &starts) {
@@ -158,7 +159,7 @@ private Q_SLOTS:
         QFETCH(bool, ctrl);
         QFETCH(KeyList, selected);
         auto canvas = shownCanvas();
-        canvas->setLayerBoundaries({{{15, 15}, {18, 15}, {18, 18}}});
+        canvasscene::setLayerBoundaries(*canvas, {{{15, 15}, {18, 15}, {18, 18}}});
         canvas->setReinforcements({{20, 20, 30, 20, 0, false}});
         selectKeys(*canvas, {{0, 0}});
         const Qt::KeyboardModifiers modifiers = ctrl ? Qt::ControlModifier : Qt::NoModifier;
@@ -175,7 +176,7 @@ private Q_SLOTS:
 
     void ctrlClickOnASelectedPointDeselectsWithoutDrag() {
         auto canvas = shownCanvas();
-        canvas->setStandalonePoints({{10, 10}, {20, 10}});
+        canvasscene::setStandalonePoints(*canvas, {{10, 10}, {20, 10}});
         selectKeys(*canvas, {{-4, 0}, {-4, 1}});
         SignalLog log(canvas.get());
         click(canvas.get(), px(10, 10), Qt::LeftButton, Qt::ControlModifier);
@@ -205,7 +206,7 @@ private Q_SLOTS:
 
     void wholeObjectPresses() {
         auto canvas = shownCanvas();
-        canvas->setLayerBoundaries({{{0, 0}, {10, 0}, {10, 10}, {0, 10}}});
+        canvasscene::setLayerBoundaries(*canvas, {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}});
         canvas->setGridBounds(20, 30, 10, 20, 4, 4);
         SignalLog log(canvas.get());
 
@@ -231,7 +232,7 @@ private Q_SLOTS:
 
     void arrowShaftAndReinforcementBody() {
         auto canvas = shownCanvas();
-        canvas->setArrowAnnotations({{20, 5, 30, 5}});
+        canvasscene::setArrowAnnotations(*canvas, {{20, 5, 30, 5}});
         canvas->setReinforcements({{20, 20, 30, 20, 0, false}});
         SignalLog log(canvas.get());
         click(canvas.get(), px(25, 5));
@@ -248,8 +249,8 @@ private Q_SLOTS:
 
     void liveLoadBandMovesAlongTheGround() {
         auto canvas = shownCanvas();
-        canvas->setGroundProfile({{0, 10}, {40, 10}});
-        canvas->setLiveLoads({{5, 15, 10}});
+        canvasscene::setGroundProfile(*canvas, {{0, 10}, {40, 10}});
+        canvasscene::setLiveLoads(*canvas, {{5, 15, 10}});
         SignalLog log(canvas.get());
         press(canvas.get(), px(10, 10) + QPointF(0, -10));
         move(canvas.get(), px(12, 13) + QPointF(0, -10), Qt::LeftButton);
@@ -278,7 +279,7 @@ private Q_SLOTS:
         QFETCH(QPointF, at);
         QFETCH(QString, expected);
         auto canvas = squareRegionCanvas();
-        canvas->setStandalonePoints({{20, 5}});
+        canvasscene::setStandalonePoints(*canvas, {{20, 5}});
         canvas->setSlipPolyline({{30, 5}, {40, 5}}, 35, 12);
         canvas->setGridBounds(25, 45, 10, 20, 4, 4);
         canvas->setCircle({5, 25, 30});
@@ -318,7 +319,7 @@ private Q_SLOTS:
 
     void previewFollowsTheDraftedCursor() {
         auto canvas = shownCanvas();
-        canvas->setStandalonePoints({{10.3, 10.2}});
+        canvasscene::setStandalonePoints(*canvas, {{10.3, 10.2}});
         canvas->setObjectSnapEnabled(true);
         canvas->setDrawingEnabled(true);
         canvas->setDrawingPreview({{0, 0}}, false);
@@ -334,8 +335,8 @@ private Q_SLOTS:
 
     void deleteModeAsksToDeleteWhatIsUnderTheMouse() {
         auto canvas = shownCanvas();
-        canvas->setStandalonePoints({{10, 10}});
-        canvas->setArrowAnnotations({{20, 5, 30, 5}});
+        canvasscene::setStandalonePoints(*canvas, {{10, 10}});
+        canvasscene::setArrowAnnotations(*canvas, {{20, 5, 30, 5}});
         canvas->setObjectDeleteMode(true);
         QCOMPARE(canvas->cursor().shape(), Qt::PointingHandCursor);
         SignalLog log(canvas.get());
@@ -348,8 +349,8 @@ private Q_SLOTS:
 
     void keysSelectAllAndDelete() {
         auto canvas = shownCanvas();
-        canvas->setStandalonePoints({{10, 10}});
-        canvas->setGroundProfile({{0, 5}, {40, 5}});
+        canvasscene::setStandalonePoints(*canvas, {{10, 10}});
+        canvasscene::setGroundProfile(*canvas, {{0, 5}, {40, 5}});
         SignalLog log(canvas.get());
         sendKey(canvas.get(), Qt::Key_A, Qt::ControlModifier);
         sendKey(canvas.get(), Qt::Key_Delete, Qt::ShiftModifier);
@@ -392,7 +393,7 @@ private Q_SLOTS:
         auto canvas = shownCanvas();
         canvas->setAxisVisible(true);
         canvas->setRegionsMode(true);
-        canvas->setLayerBoundaries({{{0, 0}, {10, 0}, {10, 10}, {0, 10}}});
+        canvasscene::setLayerBoundaries(*canvas, {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}});
         SlopeCanvas::ContourGrid grid{2, 2, {{30, 20}, {40, 20}, {30, 25}, {40, 25}}, {1, 2, 3, 4}};
         canvas->setContourGrids({grid}, 1, 4);
         const std::vector<QRectF> bands = canvas->axisBands();
@@ -417,8 +418,8 @@ private Q_SLOTS:
 
     void hoverFeedback() {
         auto canvas = shownCanvas();
-        canvas->setGroundProfile({{0, 10}, {40, 10}});
-        canvas->setStandalonePoints({{10, 20}});
+        canvasscene::setGroundProfile(*canvas, {{0, 10}, {40, 10}});
+        canvasscene::setStandalonePoints(*canvas, {{10, 20}});
         canvas->setDepthRange(4, 2);
         canvas->setGridBounds(25, 35, 15, 25, 2, 2);
         move(canvas.get(), px(10, 20) + QPointF(3, 0));

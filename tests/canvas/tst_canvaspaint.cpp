@@ -8,6 +8,7 @@
 #include "widgets/DisplayStyle.h"
 
 #include "bench/survey_ground.h"
+#include "tests/support/canvas_scene.h"
 #include "tests/widgets/TestSettings.h"
 
 #include <QApplication>
@@ -49,9 +50,9 @@ void oneRegion(SlopeCanvas &c, int materialId) {
     c.setRegionsMode(true);
     c.setAxisVisible(false);
     c.setOriginMarkerVisible(false);
-    c.setLayerBoundaries({{{5, 5}, {45, 5}, {45, 25}, {5, 25}}});
-    c.setLayerMaterialIds({materialId});
-    c.setGroundProfile({{5, 25}, {45, 25}});
+    canvasscene::setLayerBoundaries(c, {{{5, 5}, {45, 5}, {45, 25}, {5, 25}}});
+    canvasscene::setLayerMaterialIds(c, {materialId});
+    canvasscene::setGroundProfile(c, {{5, 25}, {45, 25}});
 }
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -65,10 +66,8 @@ struct PointLayerPaint {
 };
 
 PointLayerPaint paintPointLayers(SlopeCanvas &c, bool plain) {
-    canvaspaint::usePlainPointPainting(plain);
     PointLayerPaint out;
-    out.image = paintscene::render(c);
-    canvaspaint::usePlainPointPainting(false);
+    out.image = plain ? c.paintedPlain().convertToFormat(QImage::Format_ARGB32) : paintscene::render(c);
     auto box = [](const QRectF &r) {
         return QStringLiteral("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
     };
@@ -90,8 +89,8 @@ void surveyedLine(SlopeCanvas &c, int n) {
         points.emplace_back(5.0 + x, 10.0 + 2.0 * std::sin(0.4 * x));
         ids.push_back(k + 1);
     }
-    c.setStandalonePoints(points);
-    c.setPointNumbers(points, ids);
+    canvasscene::setStandalonePoints(c, points);
+    canvasscene::setPointNumbers(c, points, ids);
 }
 
 // The section the window benchmarks edit: one soil under ground as a surveyor gives it (a 2:1 slope from a
@@ -102,13 +101,13 @@ void surveyedSection(SlopeCanvas &c, int n, double firstDepth, double secondDept
     for (const auto &p : bench_survey::surveyGround(n - 2))
         outline.push_back(p);
     c.setRegionsMode(true);
-    c.setLayerBoundaries({outline});
-    c.setLayerMaterialIds({1});
-    c.setGroundProfile(PointList(outline.rbegin(), outline.rend() - 2));
+    canvasscene::setLayerBoundaries(c, {outline});
+    canvasscene::setLayerMaterialIds(c, {1});
+    canvasscene::setGroundProfile(c, PointList(outline.rbegin(), outline.rend() - 2));
     std::vector<int> ids;
     for (std::size_t k = 0; k < outline.size(); ++k)
         ids.push_back(int(k) + 1);
-    c.setPointNumbers(outline, ids);
+    canvasscene::setPointNumbers(c, outline, ids);
     c.setDepthRange(firstDepth, secondDepth);
 }
 
@@ -169,7 +168,7 @@ private Q_SLOTS:
         auto c = makeCanvas();
         oneRegion(*c, materialId);
         if (withColour)
-            c->setMaterialColors({{materialId, QColor(10, 200, 30)}});
+            canvasscene::setMaterialColors(*c, {{materialId, QColor(10, 200, 30)}});
         const auto &palettes = tarvelo::soilPalettes();
         if (paletteSlot >= 0)
             c->setSoilPalette(palettes[static_cast<std::size_t>(paletteSlot)]);
@@ -196,7 +195,7 @@ private Q_SLOTS:
     void regionsOverADrawingAreTranslucent() {
         auto c = makeCanvas();
         oneRegion(*c, 1);
-        c->setMaterialColors({{1, QColor(0, 0, 255)}});
+        canvasscene::setMaterialColors(*c, {{1, QColor(0, 0, 255)}});
         QImage white(10, 10, QImage::Format_ARGB32);
         white.fill(Qt::white);
         c->setBackgroundImage(white, QTransform::fromScale(5.0, -3.0).translate(0.0, -10.0), 1.0, true);
@@ -213,9 +212,9 @@ private Q_SLOTS:
     void layersOverlapInTheFixedOrder() {
         auto c = makeCanvas();
         oneRegion(*c, 1);
-        c->setMaterialColors({{1, QColor(200, 200, 200)}});
+        canvasscene::setMaterialColors(*c, {{1, QColor(200, 200, 200)}});
         // Water 2 m above the crest ponds over the whole region; an anchor runs through it.
-        c->setWaterTable({{5, 27}, {45, 27}});
+        canvasscene::setWaterTable(*c, {{5, 27}, {45, 27}});
         c->setReinforcements({SlopeCanvas::ReinforcementItem{10.0, 26.0, 40.0, 26.0, 0, false}});
         QImage image = render(*c);
         const QColor pond = at(image, px(20, 26.5));
@@ -234,8 +233,8 @@ private Q_SLOTS:
     void waterBelowTheGroundDoesNotPond() {
         auto c = makeCanvas();
         oneRegion(*c, 1);
-        c->setMaterialColors({{1, QColor(200, 200, 200)}});
-        c->setWaterTable({{5, 20}, {45, 20}});
+        canvasscene::setMaterialColors(*c, {{1, QColor(200, 200, 200)}});
+        canvasscene::setWaterTable(*c, {{5, 20}, {45, 20}});
         const QImage image = render(*c);
         QCOMPARE(rgb(at(image, px(25, 26))), rgb(QColor(245, 245, 250)));
         QCOMPARE(rgb(at(image, px(25, 22))), rgb(QColor(200, 200, 200)));
@@ -245,8 +244,8 @@ private Q_SLOTS:
         auto c = bareCanvas();
         c->setViewGroupShown(SlopeCanvas::SoilColours, false);
         // A dip from 10 m down to 6 m between x = 10 and 20; water at 8 m crosses its sides at 12.5 and 17.5.
-        c->setGroundProfile({{0, 10}, {10, 10}, {15, 6}, {20, 10}, {30, 10}});
-        c->setWaterTable({{0, 8}, {30, 8}});
+        canvasscene::setGroundProfile(*c, {{0, 10}, {10, 10}, {15, 6}, {20, 10}, {30, 10}});
+        canvasscene::setWaterTable(*c, {{0, 8}, {30, 8}});
         const QImage image = render(*c);
         const QColor pond = at(image, px(15, 7.5));
         QVERIFY2(pond.blue() > pond.red() + 40, qPrintable(rgb(pond)));
@@ -257,8 +256,8 @@ private Q_SLOTS:
     void reversedLiveLoadDrawsFromItsLowerEnd() {
         auto c = bareCanvas();
         c->setViewGroupShown(SlopeCanvas::SoilColours, false);
-        c->setGroundProfile({{0, 10}, {50, 10}});
-        c->setLiveLoads({{12.0, 4.0, 15.0}, {5.0, 5.0, 99.0}});
+        canvasscene::setGroundProfile(*c, {{0, 10}, {50, 10}});
+        canvasscene::setLiveLoads(*c, {{12.0, 4.0, 15.0}, {5.0, 5.0, 99.0}});
         // The pointer rests on end 0 of load 0, at x = 12: its handle stands 18 px over the ground.
         const QPointF handle = px(12, 10) - QPointF(0, 18);
         QMouseEvent hover(QEvent::MouseMove, handle, c->mapToGlobal(handle), Qt::NoButton, Qt::NoButton,
@@ -288,7 +287,7 @@ private Q_SLOTS:
         QFETCH(double, spacing);
         QFETCH(bool, dotsOnScreen);
         auto c = bareCanvas();
-        c->setStandalonePoints({{48, 28}}); // content, so no empty-project hint
+        canvasscene::setStandalonePoints(*c, {{48, 28}}); // content, so no empty-project hint
         c->setSnapEnabled(false, spacing);
         c->setGridVisible(true);
         auto countMarked = [](const QImage &image, QRgb background) {
@@ -358,7 +357,7 @@ private Q_SLOTS:
 
     void contourBandsFillTheGridWithBandColours() {
         auto c = bareCanvas();
-        c->setStandalonePoints({{48, 28}});
+        canvasscene::setStandalonePoints(*c, {{48, 28}});
         c->setContourStyle({true, false, false});
         // Two rows of three centres; F.S. rises from 1.0 on the left to 2.0 on the right, with no
         // value at the lower-right centre.
@@ -454,7 +453,7 @@ private Q_SLOTS:
     void sliceDiagramLabelsInnerBoundariesAtLeast42PixelsApart() {
         QFETCH(bool, rightToLeft);
         auto c = bareCanvas();
-        c->setGroundProfile({{0, 20}, {50, 20}});
+        canvasscene::setGroundProfile(*c, {{0, 20}, {50, 20}});
         c->setSlipPolyline({{0, 20}, {10, 10}, {40, 10}, {50, 20}}, 25.0, 30.0);
         // Boundaries 3 m (30 px) apart: every second inner one is labelled.
         std::vector<double> xs, e, x;
@@ -497,16 +496,16 @@ private Q_SLOTS:
         QFETCH(bool, someUnplaced);
         auto c = paintscene::makeCanvas();
         if (scene == QLatin1String("profile")) {
-            c->setGroundProfile({{0, 20}, {20, 20}, {28, 14}, {40, 10}, {60, 10}});
+            canvasscene::setGroundProfile(*c, {{0, 20}, {20, 20}, {28, 14}, {40, 10}, {60, 10}});
             // The second layer line rises above the ground at its right end: that handle is left out.
-            c->setLayerBoundaries({{{0, 14}, {30, 12}, {60, 6}}, {{0, 6}, {40, 8}, {60, 12}}});
-            c->setStandalonePoints({{10, 25}, {10.05, 25}, {50, 3}});
-            c->setPointNumbers({{0, 20}, {20, 20}, {28, 14}, {40, 10}, {60, 10}, {10, 25}, {10.05, 25}},
-                               {1, 2, 3, 4, 5, 6, 7});
+            canvasscene::setLayerBoundaries(*c, {{{0, 14}, {30, 12}, {60, 6}}, {{0, 6}, {40, 8}, {60, 12}}});
+            canvasscene::setStandalonePoints(*c, {{10, 25}, {10.05, 25}, {50, 3}});
+            canvasscene::setPointNumbers(*c, {{0, 20}, {20, 20}, {28, 14}, {40, 10}, {60, 10}, {10, 25}, {10.05, 25}},
+                                         {1, 2, 3, 4, 5, 6, 7});
             c->setDepthRange(12.0, 4.0);
         } else if (scene == QLatin1String("survey")) {
             c->setRegionsMode(true);
-            c->setLayerBoundaries({{{0, 0}, {60, 0}, {60, 12}, {0, 12}}});
+            canvasscene::setLayerBoundaries(*c, {{{0, 0}, {60, 0}, {60, 12}, {0, 12}}});
             surveyedLine(*c, 3000);
             c->setDepthRange(9.0, 3.0);
             c->setViewGroupShown(SlopeCanvas::Points, false);
@@ -514,10 +513,10 @@ private Q_SLOTS:
             paintscene::layeredSlope(*c);
             paintscene::waterLoadAnchorCrack(*c);
             // Loose points a few pixels apart: their numbers crowd and some go unplaced.
-            c->setStandalonePoints({{44, 16}, {44.4, 16}, {44.8, 16.2}, {45.2, 16}, {45.2, 16.4}});
+            canvasscene::setStandalonePoints(*c, {{44, 16}, {44.4, 16}, {44.8, 16.2}, {45.2, 16}, {45.2, 16.4}});
             PointList numbered = {{0, 20}, {0, 14}, {28, 14}, {20, 20}, {0, 6}, {60, 6}, {60, 10}, {40, 10}, {0, 0}};
             numbered.insert(numbered.end(), {{44, 16}, {44.4, 16}, {44.8, 16.2}, {45.2, 16}, {45.2, 16.4}});
-            c->setPointNumbers(numbered, {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15});
+            canvasscene::setPointNumbers(*c, numbered, {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15});
             if (scene == QLatin1String("search")) {
                 paintscene::searchInputs(*c);
             } else {
@@ -605,9 +604,9 @@ private Q_SLOTS:
         lower.insert(lower.end(), boundary.begin(), boundary.end());
         auto c = paintscene::makeCanvas();
         c->setRegionsMode(true);
-        c->setLayerBoundaries({upper, lower});
-        c->setLayerMaterialIds({1, lowerMaterial});
-        c->setGroundProfile(PointList(ground.rbegin(), ground.rend()));
+        canvasscene::setLayerBoundaries(*c, {upper, lower});
+        canvasscene::setLayerMaterialIds(*c, {1, lowerMaterial});
+        canvasscene::setGroundProfile(*c, PointList(ground.rbegin(), ground.rend()));
         c->setSameMaterialEdgesShown(false);
         c->setViewGroupShown(SlopeCanvas::SoilColours, soilColours);
         c->setViewGroupShown(SlopeCanvas::Points, false);
@@ -655,7 +654,7 @@ private Q_SLOTS:
 
         // A thousand points on one spot: the hovered one (the last: the later candidate wins) is
         // drawn grown, its fill where the first point's handle has its rim.
-        c->setStandalonePoints(PointList(1000, {25.0, 15.0}));
+        canvasscene::setStandalonePoints(*c, PointList(1000, {25.0, 15.0}));
         canvastest::move(c.get(), px(25, 15));
         QCOMPARE(rgb(at(render(*c), px(25, 15) + QPointF(3.5, 0.5))), rgb(canvaspaint::kHoveredColour));
     }
@@ -739,9 +738,9 @@ private Q_SLOTS:
         }
         ground.assign(outline.rbegin(), outline.rend() - 2);
         c->setRegionsMode(true);
-        c->setLayerBoundaries({outline});
-        c->setLayerMaterialIds({-1});
-        c->setGroundProfile(ground);
+        canvasscene::setLayerBoundaries(*c, {outline});
+        canvasscene::setLayerMaterialIds(*c, {-1});
+        canvasscene::setGroundProfile(*c, ground);
         c->setViewGroupShown(SlopeCanvas::PointNumbers, false);
         const QImage plain = paintPointLayers(*c, true).image;
         const QImage fast = paintPointLayers(*c, false).image;
@@ -770,59 +769,6 @@ private Q_SLOTS:
         QVERIFY2(rim * 10 < band, qPrintable(QStringLiteral("%1 of %2").arg(rim).arg(band)));
     }
 
-    // Crowded handles stamped without their pictures' transparent border paint the very pixels of the whole
-    // pictures: a surveyed outline whole and zoomed in, crowded ground handles, loose points along a line with one
-    // hovered, onto the widget, onto an opaque picture at an offset of whole pixels, and onto a picture of pixels
-    // that are not premultiplied, over a background seen through.
-    void crowdedHandleStampsWithoutTheirBorderAreTheWholeStamps_data() {
-        QTest::addColumn<QString>("scene");
-        QTest::addColumn<double>("zoom");
-        QTest::newRow("surveyed outline, whole") << QStringLiteral("outline") << 1.0;
-        QTest::newRow("surveyed outline, zoomed 6x") << QStringLiteral("outline") << 6.0;
-        QTest::newRow("surveyed ground, ground-profile mode") << QStringLiteral("ground") << 1.0;
-        QTest::newRow("loose points along a line, one hovered") << QStringLiteral("loose") << 1.0;
-    }
-    void crowdedHandleStampsWithoutTheirBorderAreTheWholeStamps() {
-        QFETCH(QString, scene);
-        QFETCH(double, zoom);
-        auto c = paintscene::makeCanvas();
-        if (scene == QLatin1String("loose")) {
-            surveyedLine(*c, 20000);
-        } else {
-            surveyedSection(*c, 30000, 17.0, 12.5);
-            if (scene == QLatin1String("ground"))
-                c->setRegionsMode(false);
-        }
-        c->setViewGroupShown(SlopeCanvas::PointNumbers, false);
-        paintscene::fit(*c);
-        if (zoom != 1.0)
-            c->zoomAtPoint(c->worldToScreen(35.0, 15.0), zoom);
-        if (scene == QLatin1String("loose"))
-            canvastest::move(c.get(), c->worldToScreen(20.0, 10.0 + 2.0 * std::sin(0.4 * 15.0)));
-        auto paintBoth = [&c](bool whole) {
-            canvaspaint::useWholeHandleStamps(whole);
-            QImage opaque(c->size() + QSize(7, 5), QImage::Format_RGB32);
-            opaque.fill(QColor(30, 60, 90));
-            c->render(&opaque, QPoint(7, 5));
-            QImage seenThrough(c->size(), QImage::Format_ARGB32);
-            seenThrough.fill(QColor(30, 60, 90, 40));
-            c->setAutoFillBackground(false);
-            c->render(&seenThrough, QPoint(), QRegion(), QWidget::RenderFlags());
-            c->setAutoFillBackground(true);
-            const QImage widget = paintscene::render(*c);
-            canvaspaint::useWholeHandleStamps(false);
-            return std::array<QImage, 3>{widget, opaque, seenThrough};
-        };
-        const auto whole = paintBoth(true);
-        const auto trimmed = paintBoth(false);
-        QVERIFY(trimmed[1] == whole[1]);
-        QVERIFY(trimmed[0] == whole[0]);
-        QVERIFY(trimmed[2] == whole[2]);
-        // The handles were stamped: the picture differs from one without them.
-        c->setViewGroupShown(SlopeCanvas::Points, false);
-        QVERIFY(paintscene::render(*c) != whole[0]);
-    }
-
     // The layers under the handles are kept between paints and drawn again only around the corners and ground
     // points that moved: after every change below, the picture at the widget's place and at a shift of whole pixels
     // is the one painted afresh, to the pixel. The changes: a corner of a surveyed outline moved by a millimetre and by metres
@@ -849,8 +795,8 @@ private Q_SLOTS:
         lens.emplace_back(lens.front().first, lens.front().second - 3.0);
         outlines.push_back(lens);
         outlines.push_back({{10, 2}, {20, 2}, {20, 5}, {10, 5}});
-        c->setLayerMaterialIds({1, 2, -2});
-        c->setLayerBoundaries(outlines);
+        canvasscene::setLayerMaterialIds(*c, {1, 2, -2});
+        canvasscene::setLayerBoundaries(*c, outlines);
         c->setViewGroupShown(SlopeCanvas::PointNumbers, false);
         paintscene::fit(*c);
 
@@ -865,11 +811,9 @@ private Q_SLOTS:
             // The kept pixels drawn again where the corners moved, at one place, then copied at the other.
             shift = 7 - shift;
             const QImage first = paintAt(shift), second = paintAt(7 - shift);
-            canvaspaint::useFreshUnderLayers(true);
-            const QImage freshFirst = paintAt(shift), freshSecond = paintAt(7 - shift);
-            canvaspaint::useFreshUnderLayers(false);
-            QVERIFY2(first == freshFirst, qPrintable(step));
-            QVERIFY2(second == freshSecond, qPrintable(step));
+            const QImage fresh = c->paintedAfresh(QImage::Format(format));
+            QVERIFY2(first.copy(QRect(QPoint(shift, shift), c->size())) == fresh, qPrintable(step));
+            QVERIFY2(second.copy(QRect(QPoint(7 - shift, 7 - shift), c->size())) == fresh, qPrintable(step));
         };
         auto moveCorners = [&](const std::vector<std::size_t> &corners, double dx, double dy) {
             for (std::size_t i : corners) {
@@ -878,8 +822,8 @@ private Q_SLOTS:
                 if (i >= lensFrom && i < lensTo)
                     outlines[1][i - lensFrom] = survey[i];
             }
-            c->setLayerBoundaries(outlines);
-            c->setGroundProfile(PointList(survey.rbegin(), survey.rend() - 2));
+            canvasscene::setLayerBoundaries(*c, outlines);
+            canvasscene::setGroundProfile(*c, PointList(survey.rbegin(), survey.rend() - 2));
         };
 
         samePictures(QStringLiteral("first paint"));
@@ -906,7 +850,7 @@ private Q_SLOTS:
         moveCorners({}, 0.0, 0.0);
         samePictures(QStringLiteral("a corner added"));
         outlines[2][1].second += 1.5;
-        c->setLayerBoundaries(outlines);
+        canvasscene::setLayerBoundaries(*c, outlines);
         samePictures(QStringLiteral("the dashed outline"));
         c->setGridVisible(true);
         moveCorners({1800}, 0.0, -1.0);

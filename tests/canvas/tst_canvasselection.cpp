@@ -2,6 +2,7 @@
 // changes, counting, expanding and moving the selection, and when a change is announced.
 #include "canvastestsupport.h"
 
+#include "tests/support/canvas_scene.h"
 #include "tests/widgets/TestSettings.h"
 
 #include <QSignalSpy>
@@ -16,25 +17,25 @@ namespace {
 
 // One object of every kind. Ground at y = 10 from x = 0 to 20.
 void populate(SlopeCanvas &c) {
-    c.setLayerBoundaries({{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{10, 0}, {20, 0}, {20, 10}, {10, 10}}});
-    c.setGroundProfile({{0, 10}, {20, 10}});
+    canvasscene::setLayerBoundaries(c, {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{10, 0}, {20, 0}, {20, 10}, {10, 10}}});
+    canvasscene::setGroundProfile(c, {{0, 10}, {20, 10}});
     c.setGridBounds(30, 40, 20, 28, 4, 4);
     c.setDepthRange(5, 2);
-    c.setStandalonePoints({{25, 5}});
-    c.setWaterTable({{0, 8}, {10, 9}, {20, 7}});
+    canvasscene::setStandalonePoints(c, {{25, 5}});
+    canvasscene::setWaterTable(c, {{0, 8}, {10, 9}, {20, 7}});
     c.setGridPolygon({{30, 2}, {35, 2}, {35, 6}});
-    c.setTextAnnotations({{12, 15, QStringLiteral("note")}});
-    c.setArrowAnnotations({{1, 20, 5, 22}, {6, 20, 8, 24}});
+    canvasscene::setTextAnnotations(c, {{12, 15, QStringLiteral("note")}});
+    canvasscene::setArrowAnnotations(c, {{1, 20, 5, 22}, {6, 20, 8, 24}});
     c.setAxisPosition(-1, -2);
     std::vector<SlopeCanvas::ReinforcementItem> bars;
     for (int i = 0; i < 4; ++i)
         bars.push_back({double(i), -1, i + 0.5, -3, 0, false});
     c.setReinforcements(bars);
-    c.setTensionCrackLine({{2, 12}, {3, 13}});
+    canvasscene::setTensionCrackLine(c, {{2, 12}, {3, 13}});
     c.setSlipLimits(4.0, 16.0);
     c.setSlipPolyline({{2, 10}, {8, 4}, {14, 10}}, 8, 14);
     c.setBlockGrids({{2, 2, 4, 0, 0, 3, 2, 2}});
-    c.setLiveLoads({{1, 3, 10}, {4, 6, 10}, {7, 9, 10}});
+    canvasscene::setLiveLoads(c, {{1, 3, 10}, {4, 6, 10}, {7, 9, 10}});
 }
 
 void select(SlopeCanvas &c, const KeyList &keys) {
@@ -199,7 +200,7 @@ private Q_SLOTS:
         QCOMPARE(canvas.objectPointsFor(-5, 0), (Keys{{-5, 0}, {-5, 1}, {-5, 2}}));
         QCOMPARE(canvas.objectPointsFor(-4, 0), (Keys{{-4, 0}}));
         QCOMPARE(canvas.objectPointsFor(7, 2), (Keys{{7, 2}})); // a region that does not exist
-        canvas.clearWaterTable();
+        canvasscene::clearWaterTable(canvas);
         QVERIFY(canvas.objectPointsFor(-5, 0).empty());
     }
 
@@ -300,7 +301,7 @@ private Q_SLOTS:
         SlopeCanvas canvas;
         populate(canvas);
         select(canvas, {{1, 0}});
-        canvas.setLayerBoundaries({{{0, 0}, {10, 0}, {10, 10}}});
+        canvasscene::setLayerBoundaries(canvas, {{{0, 0}, {10, 0}, {10, 10}}});
         canvastest::SignalLog log(&canvas);
         canvas.moveSelectionBy(1, 0);
         QCOMPARE(log.take(), QStringList{"boundaryDragFinished()"});

@@ -5,6 +5,7 @@
 #include "MaterialsPageFixture.h"
 
 #include "document/MaterialLibrary.h"
+#include "tests/support/canvas_scene.h"
 #include "widgets/Preferences.h"
 
 #include <QAction>
@@ -595,7 +596,8 @@ void TestMaterialsPage::assignment() {
 void TestMaterialsPage::dragOntoTheSection() {
     MaterialsFixture f;
     f.twoRegionsTwoMaterials();
-    f.canvas.setLayerBoundaries({{{0, 0}, {10, 0}, {10, 5}, {0, 5}}, {{10, 0}, {20, 0}, {20, 5}, {10, 5}}});
+    canvasscene::setLayerBoundaries(f.canvas,
+                                    {{{0, 0}, {10, 0}, {10, 5}, {0, 5}}, {{10, 0}, {20, 0}, {20, 5}, {10, 5}}});
     f.canvas.resize(600, 400);
     f.canvas.show();
     f.canvas.zoomToExtent();

@@ -5,6 +5,7 @@
 #include "inputs/SectionScene.h"
 
 #include "engine/geometry_region.h"
+#include "tests/support/canvas_scene.h"
 
 #include <QtTest>
 
@@ -427,7 +428,7 @@ private Q_SLOTS:
         QVERIFY(!tarvelo::sceneOf(project, {}).groundProfile);
 
         SlopeCanvas canvas;
-        canvas.setGroundProfile({{0, 1}, {10, 1}});
+        canvasscene::setGroundProfile(canvas, {{0, 1}, {10, 1}});
         canvas.setScene(tarvelo::sceneOf(project, {}));
         QCOMPARE(canvas.scene().groundProfile.value(), (PointList{{0, 1}, {10, 1}}));
         QCOMPARE(canvas.scene().regionOutlines.size(), std::size_t(1));

@@ -4,6 +4,7 @@
 #include "../canvas/paintscenes.h"
 
 #include "report/SectionPicture.h"
+#include "tests/support/canvas_scene.h"
 
 #include <QPalette>
 #include <QRegularExpression>
@@ -47,9 +48,9 @@ std::unique_ptr<SlopeCanvas> blockCanvas(double width, double height) {
     canvas->setRegionsMode(true);
     canvas->setAxisVisible(false);
     canvas->setOriginMarkerVisible(false);
-    canvas->setLayerBoundaries({{{0, height}, {0, 0}, {width, 0}, {width, height}}});
-    canvas->setLayerMaterialIds({1});
-    canvas->setGroundProfile({{0, height}, {width, height}});
+    canvasscene::setLayerBoundaries(*canvas, {{{0, height}, {0, 0}, {width, 0}, {width, height}}});
+    canvasscene::setLayerMaterialIds(*canvas, {1});
+    canvasscene::setGroundProfile(*canvas, {{0, height}, {width, height}});
     return canvas;
 }
 

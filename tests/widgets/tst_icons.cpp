@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
 using tarvelo::SvgIconEngine;
 
 namespace {
@@ -165,9 +167,10 @@ void TestIcons::scaledPixmapSize() {
 // than it keeps), it hands back the pixmap it renders afresh, for a recoloured, a file-colour (greyed when
 // disabled) and a mirrored icon.
 void TestIcons::keptPixmapsAreTheFreshOnes() {
-    const std::vector<QIcon> icons = {SvgIconEngine::icon(recolourablePath_, kColours),
-                                      SvgIconEngine::fileColours(QStringLiteral(":/icons/delete.svg")),
-                                      SvgIconEngine::fileColoursMirrored(recolourablePath_)};
+    std::vector<std::unique_ptr<SvgIconEngine>> engines;
+    engines.push_back(std::make_unique<SvgIconEngine>(recolourablePath_, kColours));
+    engines.push_back(std::make_unique<SvgIconEngine>(QStringLiteral(":/icons/delete.svg")));
+    engines.push_back(std::make_unique<SvgIconEngine>(recolourablePath_, true));
     struct Ask {
         QSize size;
         QIcon::Mode mode;
@@ -178,18 +181,20 @@ void TestIcons::keptPixmapsAreTheFreshOnes() {
         for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected})
             for (const qreal scale : {1.0, 1.5, 2.0})
                 asks.push_back({QSize(side, side + (side % 2)), mode, scale});
-    for (const QIcon &icon : icons) {
+    for (const auto &engine : engines) {
+        // A copy asks for its pixmaps and keeps them; the engine renders each afresh.
+        const std::unique_ptr<QIconEngine> asked(engine->clone());
         for (int round = 0; round < 3; ++round) {
             for (std::size_t k = 0; k < asks.size(); ++k) {
                 // Each round in another order, so that an ask finds the kept pixmaps of others before its own.
                 const std::size_t step = round == 0 ? 1 : round == 1 ? 7 : 11; // prime to 48: each ask once
                 const Ask &ask = asks[(k * step) % asks.size()];
-                const QImage kept = icon.pixmap(ask.size, ask.scale, ask.mode).toImage();
-                SvgIconEngine::useFreshPixmaps(true);
-                const QImage fresh = icon.pixmap(ask.size, ask.scale, ask.mode).toImage();
-                SvgIconEngine::useFreshPixmaps(false);
+                const QPixmap kept = asked->scaledPixmap(ask.size, ask.mode, QIcon::Off, ask.scale);
+                const QPixmap fresh = engine->renderedPixmap(
+                    QSize(qRound(ask.size.width() * ask.scale), qRound(ask.size.height() * ask.scale)), ask.mode,
+                    ask.scale);
                 QVERIFY(!fresh.isNull());
-                QCOMPARE(kept, fresh);
+                QCOMPARE(kept.toImage(), fresh.toImage());
             }
         }
     }

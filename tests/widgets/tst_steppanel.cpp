@@ -33,7 +33,6 @@ private Q_SLOTS:
     void rightButtonStartsNoDrag();
     void swallowsPressesAndWheel();
     void paintsCardOnBase();
-    void shadowLeftOutUnderTheCardOnlyWhereTheCardCoversIt();
 };
 
 void TestStepPanel::gripGeometry_data() {
@@ -161,39 +160,6 @@ void TestStepPanel::paintsCardOnBase() {
     QVERIFY(image.pixelColor(100, 6) != QColor(0x20, 0x90, 0x40));
     QVERIFY(image.pixelColor(100, 148).red() < 255); // shadow below
     QCOMPARE(image.pixelColor(0, 0), QColor(Qt::white));
-}
-
-// The shadow is blended only where the card's opaque fill does not cover it: the panel, painted whole, into an
-// opaque picture at a shift and in part, is the picture with the shadow blended everywhere, for opaque bases of
-// several sizes; a base seen through gets the whole shadow.
-void TestStepPanel::shadowLeftOutUnderTheCardOnlyWhereTheCardCoversIt() {
-    for (const QSize size : {QSize(200, 150), QSize(33, 33), QSize(31, 90), QSize(301, 517)}) {
-        for (const QColor base : {QColor(0x20, 0x90, 0x40), QColor(250, 250, 250), QColor(10, 20, 30, 120)}) {
-            StepPanel panel;
-            QPalette palette = panel.palette();
-            palette.setColor(QPalette::Base, base);
-            palette.setColor(QPalette::Window, QColor(230, 235, 240));
-            panel.setPalette(palette);
-            panel.setAutoFillBackground(true);
-            panel.resize(size);
-            auto paint = [&](bool whole) {
-                StepPanel::useWholeShadow(whole);
-                QImage shifted(size + QSize(5, 3), QImage::Format_RGB32);
-                shifted.fill(Qt::black);
-                panel.render(&shifted, QPoint(5, 3));
-                QImage part(size, QImage::Format_ARGB32_Premultiplied);
-                part.fill(Qt::transparent);
-                panel.render(&part, QPoint(), QRegion(3, 4, size.width() / 2, size.height() - 9));
-                StepPanel::useWholeShadow(false);
-                return std::make_pair(shifted, part);
-            };
-            const auto whole = paint(true);
-            const auto clipped = paint(false);
-            const QString what = QStringLiteral("%1x%2 on %3").arg(size.width()).arg(size.height()).arg(base.name(QColor::HexArgb));
-            QVERIFY2(clipped.first == whole.first, qPrintable(what));
-            QVERIFY2(clipped.second == whole.second, qPrintable(what));
-        }
-    }
 }
 
 QTEST_MAIN(TestStepPanel)
