@@ -882,13 +882,11 @@ std::vector<Slice> SimpleCircularGeometry::generate_slices(double xc, double yc,
 // ---------------------------------------------------------------------------------------------
 // Circle entry and exit on a ground line
 
-namespace {
-
-using Polyline = std::vector<std::pair<double, double>>;
+namespace detail {
 
 // Linear between the line's points, the end elevations beyond them; a vertical step gives the
 // elevation of its first point.
-double line_elevation(const Polyline &line, double x) {
+double line_elevation(const std::vector<std::pair<double, double>> &line, double x) {
     if (x <= line.front().first)
         return line.front().second;
     if (x >= line.back().first)
@@ -909,7 +907,7 @@ double line_elevation(const Polyline &line, double x) {
 
 // line_elevation of a line whose x ascend, found by a search: the segment the scan stops at is the first whose right
 // end is at or right of x (every one before it ends left of x).
-double line_elevation_ascending(const Polyline &line, double x) {
+double line_elevation_ascending(const std::vector<std::pair<double, double>> &line, double x) {
     if (x <= line.front().first)
         return line.front().second;
     if (x >= line.back().first)
@@ -921,6 +919,12 @@ double line_elevation_ascending(const Polyline &line, double x) {
         return a->second;
     return a->second + (x - a->first) * (b->second - a->second) / (b->first - a->first);
 }
+
+} // namespace detail
+
+namespace {
+
+using Polyline = std::vector<std::pair<double, double>>;
 
 std::optional<std::pair<double, double>> entry_exit_from_left(double xc, double yc, double R, const Polyline &ground,
                                                               const GroundFn &at) {
@@ -968,12 +972,12 @@ std::optional<std::pair<double, double>> circle_entry_exit(double xc, double yc,
                                                            bool from_right) {
     // A line drawn left to right (every ground line a section gives) is searched; any other is scanned.
     return entry_exit_by(xc, yc, R, ground, from_right,
-                         detail::xs_ascend(ground) ? &line_elevation_ascending : &line_elevation);
+                         detail::xs_ascend(ground) ? &detail::line_elevation_ascending : &detail::line_elevation);
 }
 
 std::optional<std::pair<double, double>> circle_entry_exit_reference(double xc, double yc, double R,
                                                                      const Polyline &ground, bool from_right) {
-    return entry_exit_by(xc, yc, R, ground, from_right, &line_elevation);
+    return entry_exit_by(xc, yc, R, ground, from_right, &detail::line_elevation);
 }
 
 } // namespace slope_stability

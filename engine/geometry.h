@@ -194,6 +194,12 @@ std::vector<double> circle_ground_crossings(double xc, double yc, double R,
                                             const std::vector<std::pair<double, double>> &polyline,
                                             const PolylineBoxes &boxes);
 
+// The height of a line at x: linear between its points, the end heights beyond them; the first segment from the
+// start whose x span holds x answers (a segment drawn right to left read as if drawn left to right, a vertical step
+// giving its first point's height); 0 where none holds x. The line has at least one point.
+double line_elevation(const std::vector<std::pair<double, double>> &line, double x);
+// line_elevation of a line whose x ascend (xs_ascend), found by a binary search: the same segment, the same bits.
+double line_elevation_ascending(const std::vector<std::pair<double, double>> &line, double x);
 // Whether the line's x never fall from one point to the next (a vertical step allowed); false for a NaN x.
 bool xs_ascend(const std::vector<std::pair<double, double>> &line);
 // The segments [first, last) of a line whose x ascend (xs_ascend) that reach the x range [lo, hi]: where the line
