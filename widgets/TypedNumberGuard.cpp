@@ -230,6 +230,15 @@ bool TypedNumberGuard::eventFilter(QObject *watched, QEvent *event) {
     return QObject::eventFilter(watched, event);
 }
 
+// The key press of a shortcut a refused typing stopped: it goes no further, once.
+bool TypedNumberGuard::swallowStoppedKey(QEvent *event) {
+    if (keyToSwallow_ == 0 || static_cast<QKeyEvent *>(event)->key() != keyToSwallow_)
+        return false;
+    keyToSwallow_ = 0;
+    event->accept();
+    return true;
+}
+
 bool TypedNumberGuard::boxEvent(QEvent *event) {
     switch (event->type()) {
     case QEvent::FocusIn:
@@ -240,11 +249,8 @@ bool TypedNumberGuard::boxEvent(QEvent *event) {
     case QEvent::ShortcutOverride:
         return typed_ && shortcutEndsRefusedTyping(static_cast<QKeyEvent *>(event));
     case QEvent::KeyPress:
-        if (keyToSwallow_ != 0 && static_cast<QKeyEvent *>(event)->key() == keyToSwallow_) {
-            keyToSwallow_ = 0;
-            event->accept();
+        if (swallowStoppedKey(event))
             return true;
-        }
         hideNote();
         break;
     case QEvent::MouseButtonPress:
@@ -323,12 +329,7 @@ bool TypedNumberGuard::windowEvent(QObject *watched, QEvent *event) {
         // first, and a refused one stops the key.
         return typed_ && shortcutEndsRefusedTyping(static_cast<QKeyEvent *>(event));
     case QEvent::KeyPress:
-        if (keyToSwallow_ != 0 && static_cast<QKeyEvent *>(event)->key() == keyToSwallow_) {
-            keyToSwallow_ = 0;
-            event->accept();
-            return true;
-        }
-        return false;
+        return swallowStoppedKey(event);
     default:
         return false;
     }

@@ -77,6 +77,7 @@ private:
     void hideNote() const;
 
     bool boxEvent(QEvent *event);
+    bool swallowStoppedKey(QEvent *event);
     bool windowEvent(QObject *watched, QEvent *event);
     bool pressEndsRefusedTyping(QObject *watched, const QMouseEvent *event);
     bool shortcutEndsRefusedTyping(QKeyEvent *event);
