@@ -9,7 +9,7 @@
 //    and with the search page's default grid (about 45 ms a case).
 // Run it offscreen: QT_QPA_PLATFORM=offscreen ./build/bench/bench_batch
 #include "app/MainWindow.h"
-#include "bench/private_window_home.h"
+#include "bench/window_benchmarks.h"
 #include "document/ProjectDocument.h"
 #include "document/ProjectJson.h"
 #include "engine/geometry_region.h"
@@ -166,16 +166,8 @@ int main(int argc, char **argv) {
             const std::unique_ptr<RegionGeometry> geometry = runs.buildGeometry(inputs);
             const int sliceCount = document.state().analysis.sliceCount;
             const SliceHook hook = runs.makeSearchSliceHook(inputs, geometry.get(), sliceCount);
-            tarvelo::GridSearchRun run;
-            run.gridPasses = runs.gridSearchPasses();
-            run.masterPasses = runs.masterGridPasses();
-            TrialTally tally;
-            TrialTally secondTally;
-            const auto mirror = [&runs](const GridSearchParams &pass) { return runs.mirrorGridParamsIfReversed(pass); };
-            tarvelo::prepareGridPasses(run.gridPasses, mirror, &tally, nullptr, false, {});
-            tarvelo::prepareGridPasses(run.masterPasses, mirror, &secondTally, nullptr, false, {});
-            const tarvelo::SearchJob job =
-                tarvelo::makeGridSearchJob(run, *geometry, sliceCount, runs.methodOptions(), hook);
+            const bench_window::OwnGridSearch search(runs, *geometry, sliceCount, hook);
+            const tarvelo::SearchJob &job = search.job;
             QElapsedTimer clock;
             clock.start();
             job([](int, int) { return true; }, [](int, int) { return true; }, [] { return false; });

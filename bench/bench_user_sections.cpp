@@ -9,7 +9,7 @@
 // Run it offscreen (scripts/bench-users.sh does): QT_QPA_PLATFORM=offscreen ./build/bench/bench_user_sections
 #include "app/MainWindow.h"
 #include "app/ProjectFiles.h"
-#include "bench/private_window_home.h"
+#include "bench/window_benchmarks.h"
 #include "bench/surveyed_project.h"
 #include "canvas/SlopeCanvas.h"
 #include "document/ProjectDocument.h"
@@ -356,17 +356,8 @@ double ownSearchMs() {
         const double ms = elapsedMs(start);
         return report.methods.empty() ? -1.0 : ms;
     }
-    tarvelo::GridSearchRun run;
-    run.gridPasses = runs.gridSearchPasses();
-    run.masterPasses = runs.masterGridPasses();
-    slope_stability::TrialTally tally;
-    slope_stability::TrialTally secondTally;
-    const auto mirror = [&runs](const slope_stability::GridSearchParams &pass) {
-        return runs.mirrorGridParamsIfReversed(pass);
-    };
-    tarvelo::prepareGridPasses(run.gridPasses, mirror, &tally, nullptr, false, {});
-    tarvelo::prepareGridPasses(run.masterPasses, mirror, &secondTally, nullptr, false, {});
-    const tarvelo::SearchJob job = tarvelo::makeGridSearchJob(run, *geometry, sliceCount, runs.methodOptions(), hook);
+    const bench_window::OwnGridSearch search(runs, *geometry, sliceCount, hook);
+    const tarvelo::SearchJob &job = search.job;
     const auto start = std::chrono::steady_clock::now();
     const slope_stability::CriticalSurfaceReport report = job(go, go, never);
     const double ms = elapsedMs(start);
@@ -415,21 +406,5 @@ BENCHMARK(BM_TypicalSearchesDirect)->Unit(benchmark::kMillisecond)->UseManualTim
 } // namespace
 
 int main(int argc, char **argv) {
-    const bench_window::PrivateHome home;
-    QApplication app(argc, argv);
-    QTemporaryDir projects;
-    files = &projects;
-    auto window = std::make_unique<MainWindow>();
-    window->resize(1366, 768);
-    window->show();
-    QCoreApplication::processEvents();
-    theWindow = window.get();
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    theWindow = nullptr;
-    return 0;
+    return bench_window::runWindowBenchmarks(argc, argv, theWindow, files, QSize(1366, 768));
 }

@@ -8,7 +8,7 @@
 #include "app/MainWindow.h"
 #include "app/ProjectFiles.h"
 #include "bench/large_section.h"
-#include "bench/private_window_home.h"
+#include "bench/window_benchmarks.h"
 #include "bench/resident_memory.h"
 #include "canvas/SlopeCanvas.h"
 #include "document/ProjectDocument.h"
@@ -168,20 +168,5 @@ BENCHMARK(BM_SaveLargeProjectInWindow)->Unit(benchmark::kMillisecond)->Iteration
 } // namespace
 
 int main(int argc, char **argv) {
-    const bench_window::PrivateHome home;
-    QApplication app(argc, argv);
-    QTemporaryDir projects;
-    files = &projects;
-    auto window = std::make_unique<MainWindow>();
-    window->show();
-    QCoreApplication::processEvents();
-    theWindow = window.get();
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    theWindow = nullptr;
-    return 0;
+    return bench_window::runWindowBenchmarks(argc, argv, theWindow, files);
 }
