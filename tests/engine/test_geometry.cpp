@@ -365,22 +365,6 @@ TEST(EntryExitOnAGroundLine, TouchingCornerCutsTheMassOnTheFarSide) {
     }
 }
 
-// A ground surveyed every 0.1 to 0.5 m (seeded), each height off a 2:1 slope by up to 5 cm and rounded to the
-// millimetre, left to right.
-std::vector<XY> surveyed_ground(int count) {
-    std::mt19937 rng(static_cast<unsigned>(count));
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
-    std::vector<XY> ground;
-    double x = 0.0;
-    for (int i = 0; i < count; ++i) {
-        const double line = x <= 20.0 ? 20.0 : x >= 40.0 ? 10.0 : 20.0 - (x - 20.0) / 2.0;
-        ground.push_back(
-            {std::round(x * 1000.0) / 1000.0, std::round((line + 0.1 * unit(rng) - 0.05) * 1000.0) / 1000.0});
-        x += 0.1 + 0.4 * unit(rng);
-    }
-    return ground;
-}
-
 bool same_ends(const std::optional<std::pair<double, double>> &a, const std::optional<std::pair<double, double>> &b) {
     if (a.has_value() != b.has_value())
         return false;
@@ -389,7 +373,7 @@ bool same_ends(const std::optional<std::pair<double, double>> &a, const std::opt
 }
 
 TEST(EntryExitOnAGroundLine, SearchedGroundGivesTheEndsOfTheScannedOne) {
-    const std::vector<XY> survey = surveyed_ground(800);
+    const std::vector<XY> survey = geometry_test::surveyed_ground(800, 800);
     // Crosses four times (enters twice), has vertical steps and a repeated point, and at the foot of the step at
     // x = 20 a corner 0.1 mm over the lowest point of the circle (20, 10, 6): the height read at a step's x decides
     // whether that circle's mass ends there.

@@ -4,7 +4,9 @@
 #include "engine/geometry_region.h"
 #include "engine/reinforcement.h"
 
+#include <cmath>
 #include <optional>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -15,6 +17,22 @@ using slope_stability::Region;
 using slope_stability::RegionGeometry;
 using slope_stability::RegionPoint;
 using XY = std::pair<double, double>;
+
+// A ground surveyed every 0.1 to 0.5 m (seeded), each height off a 2:1 slope by up to 5 cm and rounded to the
+// millimetre, left to right: crest at 20 to x = 20, toe at 10 from x = 40.
+inline std::vector<XY> surveyed_ground(int count, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<XY> ground;
+    double x = 0.0;
+    for (int i = 0; i < count; ++i) {
+        const double line = x <= 20.0 ? 20.0 : x >= 40.0 ? 10.0 : 20.0 - (x - 20.0) / 2.0;
+        ground.push_back(
+            {std::round(x * 1000.0) / 1000.0, std::round((line + 0.1 * unit(rng) - 0.05) * 1000.0) / 1000.0});
+        x += 0.1 + 0.4 * unit(rng);
+    }
+    return ground;
+}
 
 struct Soil {
     double unit_weight = 20.0;

@@ -1642,25 +1642,11 @@ TEST(GeometryIndex, SameLookupsAsThePlainBuilds) {
     EXPECT_GT(band_regions_known, 10000u);
 }
 
-// The ground alone offers nothing to slice, and gives the full build's ground bit for bit: its stations, its line
-// and its heights at every corner, a hair either side of each and between, beyond the section and at NaN, asked
-// alone and walked left to right; on survey ground, layers, overhangs over a gap, random sections, with loose
-// points, each facing both ways and with its points out of the order of their ids; built anew and rebuilt in the
-// room of the section before. It refuses what the full build refuses, in the same words.
-// A surveyed ground (a point every 0.1 to 0.5 m, seeded, heights off a 2:1 slope by up to 5 cm, to the millimetre)
-// over `layers` soils that follow it 1.5 m apart, on a level base; the water table from `water` at each surveyed x.
+// surveyed_ground over `layers` soils that follow it 1.5 m apart, on a level base; the water table from `water` at each
+// surveyed x.
 RegionGeometry surveyed_layers(int count, int layers,
                                const std::function<std::vector<XY>(const std::vector<XY> &)> &water) {
-    std::mt19937 rng(static_cast<unsigned>(count + layers));
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
-    std::vector<XY> ground;
-    double x = 0.0;
-    for (int i = 0; i < count; ++i) {
-        const double line = x <= 20.0 ? 20.0 : x >= 40.0 ? 10.0 : 20.0 - (x - 20.0) / 2.0;
-        ground.push_back(
-            {std::round(x * 1000.0) / 1000.0, std::round((line + 0.1 * unit(rng) - 0.05) * 1000.0) / 1000.0});
-        x += 0.1 + 0.4 * unit(rng);
-    }
+    const std::vector<XY> ground = geometry_test::surveyed_ground(count, static_cast<unsigned>(count + layers));
     std::vector<RegionPoint> points;
     std::vector<std::vector<int>> boundary(static_cast<std::size_t>(layers));
     for (int k = 0; k < layers; ++k)
@@ -1771,6 +1757,11 @@ TEST(GeometryIndex, WaterCrossingsAreThoseOfEverySegment) {
     EXPECT_GT(circle_breaks, 1000u);
 }
 
+// The ground alone offers nothing to slice, and gives the full build's ground bit for bit: its stations, its line
+// and its heights at every corner, a hair either side of each and between, beyond the section and at NaN, asked
+// alone and walked left to right; on survey ground, layers, overhangs over a gap, random sections, with loose
+// points, each facing both ways and with its points out of the order of their ids; built anew and rebuilt in the
+// room of the section before. It refuses what the full build refuses, in the same words.
 TEST(GroundSurface, SameGroundAsTheFullBuild) {
     static_assert(!std::is_convertible_v<GroundSurface *, GeometryEngine *>, "the ground alone is not sliceable");
     static_assert(!std::is_convertible_v<GroundSurface *, RegionGeometry *>, "the ground alone is not sliceable");
