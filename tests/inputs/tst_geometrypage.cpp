@@ -26,9 +26,27 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 using namespace pagetest;
+
+namespace {
+
+// What the paste dialog that paste opens says of the lines; the dialog is closed without pasting.
+QString pasteSummaryOf(QObject *context, const std::function<void()> &paste) {
+    QString summary;
+    QTimer::singleShot(0, context, [&summary] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        summary = dialog->findChild<QLabel *>(QStringLiteral("pasteSummary"))->text();
+        dialog->reject();
+    });
+    paste();
+    return summary;
+}
+
+} // namespace
 
 class TestGeometryPage : public QObject {
     Q_OBJECT
@@ -452,14 +470,8 @@ void TestGeometryPage::pasteSaysWhyALineWasNotRead() {
     PageFixture f;
     setPoints(f, {{1, 0, 0}});
     QApplication::clipboard()->setText(QStringLiteral("7\t8\n") + line + QLatin1Char('\n'));
-    QString summary;
-    QTimer::singleShot(0, this, [&summary] {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
-        summary = dialog->findChild<QLabel *>(QStringLiteral("pasteSummary"))->text();
-        dialog->reject();
-    });
-    QTest::keyClick(f.page.pointsTable(), Qt::Key_V, Qt::ControlModifier);
+    const QString summary =
+        pasteSummaryOf(this, [&f] { QTest::keyClick(f.page.pointsTable(), Qt::Key_V, Qt::ControlModifier); });
     QVERIFY2(summary.contains(QStringLiteral("line 2: \"%1\" (%2)").arg(line, reason)), qPrintable(summary));
 }
 
@@ -686,15 +698,7 @@ void TestGeometryPage::copyPoints() {
     // What was copied pastes back as those points, its title line taken as ours and not reported;
     // a title line that is not this table's own is still reported.
     const auto pasteSummary = [this, &f] {
-        QString summary;
-        QTimer::singleShot(0, this, [&summary] {
-            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            QVERIFY(dialog);
-            summary = dialog->findChild<QLabel *>(QStringLiteral("pasteSummary"))->text();
-            dialog->reject();
-        });
-        f.tables.pasteIntoTable(f.tables.tables().front());
-        return summary;
+        return pasteSummaryOf(this, [&f] { f.tables.pasteIntoTable(f.tables.tables().front()); });
     };
     QCOMPARE(pasteSummary(), QStringLiteral("3 row(s) of 2 number(s) read."));
     QApplication::clipboard()->setText(QStringLiteral("Easting\tNorthing\n1\t2\n"));
