@@ -1,7 +1,7 @@
 // Saving a large project: 50 cases over a surveyed section of 7,000 points (about 14 MB written), through the
-// write File > Save ends in, without a window. What the save built to write the file is handed back, and the saved
-// key it keeps is a digest (no state was recorded here to share a key with): resident memory after the saves stays
-// near what it was before. bench_window_open measures the window's own memory around File > Save.
+// write File > Save ends in, without a window. The saved key it keeps is a digest (no state was recorded here to
+// share a key with): resident memory stays flat over repeated saves, though the allocator keeps what a save freed
+// rather than handing it back. bench_window_open measures the window's own memory around File > Save.
 #include "bench/large_section.h"
 #include "bench/resident_memory.h"
 #include "bench/surveyed_project.h"
