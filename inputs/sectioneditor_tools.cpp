@@ -530,6 +530,14 @@ std::vector<int> insertOnEdges(std::vector<int> &outline, const std::vector<int>
     const std::size_t n = before.size();
     if (n < 1)
         return {};
+    // The candidates not already on the outline, found once rather than for every edge: an outline or a list of
+    // candidates can be a surveyed ground of thousands of points.
+    std::vector<int> sortedBefore = before;
+    std::sort(sortedBefore.begin(), sortedBefore.end());
+    std::vector<int> outside;
+    for (int id : candidates)
+        if (!std::binary_search(sortedBefore.begin(), sortedBefore.end(), id))
+            outside.push_back(id);
     std::vector<int> rebuilt;
     std::vector<int> inserted;
     for (std::size_t i = 0; i < n; ++i) {
@@ -545,9 +553,7 @@ std::vector<int> insertOnEdges(std::vector<int> &outline, const std::vector<int>
             continue;
         const double length = std::sqrt(length2);
         std::vector<std::pair<double, int>> kept;
-        for (int id : candidates) {
-            if (std::find(before.begin(), before.end(), id) != before.end())
-                continue;
+        for (int id : outside) {
             const auto p = at.find(id);
             if (p == at.end())
                 continue;
@@ -586,14 +592,14 @@ QStringList SectionEditor::shareVerticesWithNewRegion(int index) {
         for (int id : insertOnEdges(project.regions[std::size_t(k)].point_ids, candidates, at))
             notes << QStringLiteral("Point %1 added to Region %2").arg(id).arg(project.regions[std::size_t(k)].id);
     }
-    std::vector<int> others;
+    std::vector<int> others; // each id once, in the order the regions first name it
+    std::set<int> seen;
     for (int k = 0; k < int(project.regions.size()); ++k) {
         if (k == index)
             continue;
-        for (int id : project.regions[std::size_t(k)].point_ids) {
-            if (std::find(others.begin(), others.end(), id) == others.end())
+        for (int id : project.regions[std::size_t(k)].point_ids)
+            if (seen.insert(id).second)
                 others.push_back(id);
-        }
     }
     slope_stability::Region &added = project.regions[std::size_t(index)];
     for (int id : insertOnEdges(added.point_ids, others, at))
