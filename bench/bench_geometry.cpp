@@ -150,16 +150,10 @@ void BM_BuildSurveyedSection(benchmark::State &state) {
     state.counters["points"] = static_cast<double>(section.points.size());
     state.SetLabel(water ? "water table" : "dry");
 }
-// The slowest builds take seconds each today: one iteration of those is enough.
 BENCHMARK(BM_BuildSurveyedSection)
     ->ArgNames({"points", "layers", "water"})
-    ->ArgsProduct({{1000, 5000}, {2, 5}, {0, 1}})
+    ->ArgsProduct({{1000, 5000, 20000}, {2, 5}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BuildSurveyedSection)
-    ->ArgNames({"points", "layers", "water"})
-    ->ArgsProduct({{20000}, {2, 5}, {0, 1}})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
 
 // Where the trial circle enters and leaves the ground of the built geometry, as a run asks it before slicing.
 void BM_TrialCircleEntryExit(benchmark::State &state) {

@@ -46,51 +46,13 @@ template <class IdAt> std::size_t last_place_of(int id, std::size_t size, std::s
     return after > 0 && id_at(after - 1) == id ? after - 1 : size;
 }
 
-// Sorts places ascending by key(place), the order of equal keys left open: places whose keys come in a few runs up or
-// down are turned and merged, in about the time of reading them; others take std::sort.
-template <class Key> void sort_places_by(std::vector<std::uint32_t> &places, const Key &key) {
-    const auto less = [&](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); };
-    constexpr std::size_t kMostRuns = 16;
-    std::size_t ends[kMostRuns + 1] = {0};
-    std::size_t runs = 0;
-    const std::size_t n = places.size();
-    for (std::size_t i = 0; i < n;) {
-        if (runs == kMostRuns) {
-            std::sort(places.begin(), places.end(), less);
-            return;
-        }
-        std::size_t j = i + 1;
-        while (j < n && !less(places[i], places[j]) && !less(places[j], places[i]))
-            ++j;
-        const bool descends = j < n && less(places[j], places[i]);
-        while (j < n && (descends ? !less(places[j - 1], places[j]) : !less(places[j], places[j - 1])))
-            ++j;
-        if (descends)
-            std::reverse(places.begin() + static_cast<std::ptrdiff_t>(i),
-                         places.begin() + static_cast<std::ptrdiff_t>(j));
-        ends[++runs] = j;
-        i = j;
-    }
-    while (runs > 1) {
-        std::size_t merged = 0;
-        for (std::size_t r = 0; r < runs; r += 2) {
-            if (r + 1 < runs)
-                std::inplace_merge(places.begin() + static_cast<std::ptrdiff_t>(ends[r]),
-                                   places.begin() + static_cast<std::ptrdiff_t>(ends[r + 1]),
-                                   places.begin() + static_cast<std::ptrdiff_t>(ends[r + 2]), less);
-            ends[++merged] = ends[std::min(r + 2, runs)];
-        }
-        runs = merged;
-    }
-}
-
 } // namespace
 
 RegionGeometry::RegionGeometry(std::vector<RegionPoint> points_in, std::vector<Region> regions_in,
                                std::optional<std::vector<XY>> water_table_in, std::optional<double> ru_in,
                                double water_unit_weight_in, std::vector<LiveLoad> live_loads_in)
     : RegionGeometry(WithoutSlicing{}, points_in, std::move(regions_in), std::move(water_table_in), ru_in,
-                     water_unit_weight_in, std::move(live_loads_in), lookup_bytes(regions_in)) {
+                     water_unit_weight_in, std::move(live_loads_in)) {
     points = std::move(points_in);
     build_ground_polyline();
     build_slicing_lookups();
@@ -99,10 +61,10 @@ RegionGeometry::RegionGeometry(std::vector<RegionPoint> points_in, std::vector<R
 RegionGeometry::RegionGeometry(WithoutSlicing without, const std::vector<RegionPoint> &section_points,
                                std::vector<Region> &&regions_in, std::optional<std::vector<XY>> &&water_table_in,
                                std::optional<double> ru_in, double water_unit_weight_in,
-                               std::vector<LiveLoad> &&live_loads_in, std::size_t store_bytes)
+                               std::vector<LiveLoad> &&live_loads_in)
     : regions(std::move(regions_in)), water_table(std::move(water_table_in)), ru(ru_in),
       water_unit_weight(water_unit_weight_in), live_loads(std::move(live_loads_in)),
-      polygons_kept(!without.ground_alone), lookup_store(store_bytes) {
+      polygons_kept(!without.ground_alone) {
     check_and_build_ground(section_points);
 }
 
@@ -217,8 +179,8 @@ void RegionGeometry::check_and_build_ground(const std::vector<RegionPoint> &sect
 }
 
 GroundSurface::GroundSurface(const std::vector<RegionPoint> &points, std::vector<Region> regions)
-    : geometry_(RegionGeometry::WithoutSlicing{true}, points, std::move(regions), std::nullopt, std::nullopt, 9.807, {},
-                4096) {
+    : geometry_(RegionGeometry::WithoutSlicing{true}, points, std::move(regions), std::nullopt, std::nullopt, 9.807,
+                {}) {
     take_bounds(points);
 }
 
@@ -246,15 +208,6 @@ std::vector<GroundSurface::XY> GroundSurface::ground_polyline() const {
     std::vector<XY> line;
     geometry_.ground_polyline_into(line);
     return line;
-}
-
-// Room for the lookups of a section, by its corners: with a margin over what a ground line of many points takes,
-// so that most sections fill one block.
-std::size_t RegionGeometry::lookup_bytes(const std::vector<Region> &regions) {
-    std::size_t corners = 0;
-    for (const Region &region : regions)
-        corners += region.point_ids.size();
-    return 4096 + 512 * corners;
 }
 
 void RegionGeometry::collect_ground_edges() {
@@ -339,7 +292,7 @@ void RegionGeometry::build_ground_envelope() {
             by_lo[i] = static_cast<std::uint32_t>(i);
         // Along an outline the edges come in a few runs of their left ends, up or down. Of edges with equal left ends
         // each pair is met once whichever comes first, so their order is free.
-        sort_places_by(by_lo, lo);
+        detail::sort_places_by(by_lo, lo);
         // Two level edges have equal slopes and never cross: a level edge is paired with the sloped edges alone,
         // taken in the same order (the stations come out as the plain build pushes them). Layered sections are
         // mostly level edges over one another.

@@ -498,8 +498,7 @@ void RegionGeometry::build_slicing_lookups() {
         }
     }
     region_edge_begin.push_back(region_edges.size());
-    const RegionHeights heights = region_heights();
-    build_region_crossings(heights);
+    build_region_crossings();
     ground_boxes = detail::polyline_boxes(ground_polyline);
     build_reach_index();
     // The corners' x (ascending once the reach index has them so) and the ground line's, which ascend already,
@@ -545,13 +544,21 @@ void RegionGeometry::build_water_crossings() {
     for (const SlicingEdge &edge : slicing_edges)
         corner_reach = std::max({corner_reach, std::fabs(edge.p.first), std::fabs(edge.q.first)});
     const double margin = water_margin + 1e-9 * corner_reach;
+    // detail::segments_reaching's run, searched from the run of the edge before: an outline's next edge lies beside it.
+    std::size_t first = 0, last = 0;
     for (const SlicingEdge &edge : slicing_edges) {
         edge_water_begin.push_back(edge_water.size());
         if (!water || edge.on_ground)
             continue;
         const auto &wt = *water_table;
-        const auto [first, last] = detail::segments_reaching(wt, std::min(edge.p.first, edge.q.first) - margin,
-                                                             std::max(edge.p.first, edge.q.first) + margin);
+        if (wt.size() < 2)
+            continue;
+        const double lo = std::min(edge.p.first, edge.q.first) - margin;
+        const double hi = std::max(edge.p.first, edge.q.first) + margin;
+        const std::size_t segments = wt.size() - 1;
+        first = detail::partition_point_from(segments, first, [&](std::size_t i) { return wt[i + 1].first < lo; });
+        last = std::max(
+            first, detail::partition_point_from(segments, last, [&](std::size_t i) { return !(hi < wt[i].first); }));
         for (std::size_t i = first; i < last; ++i)
             if (const auto c = segment_crossing(edge.p, edge.q, wt[i], wt[i + 1]))
                 edge_water.push_back(*c);
@@ -612,9 +619,9 @@ void RegionGeometry::build_reach_index() {
     corner_by_x.resize(corners);
     for (std::size_t i = 0; i < corners; ++i)
         corner_by_x[i] = static_cast<std::uint32_t>(i);
-    std::sort(corner_by_x.begin(), corner_by_x.end(), [&](std::uint32_t l, std::uint32_t r) {
-        return slicing_corners[l].at.first < slicing_corners[r].at.first;
-    });
+    // Corners taken along the outlines come in a few runs of x up or down; of equal x the earlier corner first.
+    detail::sort_places_by(corner_by_x,
+                           [&](std::uint32_t i) { return std::make_pair(slicing_corners[i].at.first, i); });
     corner_x_ascending.resize(corners);
     for (std::size_t i = 0; i < corners; ++i)
         corner_x_ascending[i] = slicing_corners[corner_by_x[i]].at.first;
@@ -623,9 +630,8 @@ void RegionGeometry::build_reach_index() {
     edge_by_reach.resize(edges);
     for (std::size_t i = 0; i < edges; ++i)
         edge_by_reach[i] = static_cast<std::uint32_t>(i);
-    std::sort(edge_by_reach.begin(), edge_by_reach.end(), [&](std::uint32_t l, std::uint32_t r) {
-        return slicing_edges[l].x_reach_lo < slicing_edges[r].x_reach_lo;
-    });
+    detail::sort_places_by(edge_by_reach,
+                           [&](std::uint32_t i) { return std::make_pair(slicing_edges[i].x_reach_lo, i); });
     edge_reach_lo_ascending.resize(edges);
     for (std::size_t i = 0; i < edges; ++i)
         edge_reach_lo_ascending[i] = slicing_edges[edge_by_reach[i]].x_reach_lo;
@@ -1116,25 +1122,6 @@ void RegionGeometry::build_band_regions_plain() {
     }
 }
 
-RegionGeometry::RegionHeights RegionGeometry::region_heights() const {
-    RegionHeights heights;
-    heights.y.reserve(2 * region_edges.size());
-    heights.begin.reserve(regions.size() + 1);
-    for (std::size_t r = 0; r < regions.size(); ++r) {
-        const std::size_t y0 = heights.y.size();
-        heights.begin.push_back(y0);
-        for (std::size_t i = region_edge_begin[r]; i < region_edge_begin[r + 1]; ++i) {
-            heights.y.push_back(region_edges[i].ay);
-            heights.y.push_back(region_edges[i].by);
-        }
-        std::sort(heights.y.begin() + static_cast<std::ptrdiff_t>(y0), heights.y.end());
-        heights.y.erase(std::unique(heights.y.begin() + static_cast<std::ptrdiff_t>(y0), heights.y.end()),
-                        heights.y.end());
-    }
-    heights.begin.push_back(heights.y.size());
-    return heights;
-}
-
 // Every region's edges that a horizontal line crosses, found by height: the distinct heights of the
 // straddling edges' corners cut the section into levels, and each level lists the edges that straddle every
 // height inside it, later regions first. A level then holds the crossings of region_at_plain's count, so the
@@ -1157,7 +1144,7 @@ std::size_t leaves_for(std::size_t n) {
 // up to the rounding of crosses_right_of, which within 1e100 and with no edge shorter than 1e-100 along an axis is
 // far below the billionth of its corners' size that the reach adds on each side; a vertical edge's crossing is its
 // x exactly, so its reach is that x.
-void RegionGeometry::build_region_crossings(const RegionHeights &heights) {
+void RegionGeometry::build_region_crossings() {
     crossing_y_begin.clear();
     crossing_y.clear();
     crossing_node_begin.clear();
@@ -1179,6 +1166,7 @@ void RegionGeometry::build_region_crossings(const RegionHeights &heights) {
                 return;
     }
     const std::size_t n = region_edges.size();
+    const std::size_t regions_count = regions.size();
     std::vector<double> reach_lo(n), reach_hi(n);
     for (std::size_t i = 0; i < n; ++i) {
         const RegionEdge &e = region_edges[i];
@@ -1186,93 +1174,126 @@ void RegionGeometry::build_region_crossings(const RegionHeights &heights) {
         reach_lo[i] = std::min(e.ax, e.bx) - slack;
         reach_hi[i] = std::max(e.ax, e.bx) + slack;
     }
-    crossing_y_begin.reserve(regions.size() + 1);
-    crossing_node_begin.reserve(regions.size() + 1);
-    crossing_near_begin.reserve(regions.size() + 1);
-    crossing_near_tree_begin.reserve(regions.size() + 1);
-    crossing_y.reserve(2 * n);
-    crossing_near_edge.reserve(n);
-    crossing_near_lo.reserve(n);
-    crossing_list_begin.push_back(0);
-    std::vector<std::uint32_t> by_reach;
-    std::vector<std::size_t> count;
-    std::vector<std::pair<std::size_t, std::size_t>> levels_of; // per edge of the region, [l, h) in its heights
-    for (std::size_t r = 0; r < regions.size(); ++r) {
-        const std::size_t first = region_edge_begin[r], last = region_edge_begin[r + 1];
+    // Each region's heights: its corners at an end of an edge that is not level, ascending and each once. A corner
+    // ends two edges of its outline, so it is taken once rather than once for each.
+    crossing_y_begin.reserve(regions_count + 1);
+    for (std::size_t r = 0; r < regions_count; ++r) {
         crossing_y_begin.push_back(crossing_y.size());
-        crossing_node_begin.push_back(crossing_list_begin.size() - 1);
-        crossing_near_begin.push_back(crossing_near_edge.size());
-        crossing_near_tree_begin.push_back(crossing_near_hi_most.size());
-        // The heights, and each edge's levels.
-        const std::size_t y0 = crossing_y.size();
-        crossing_y.insert(crossing_y.end(), heights.y.begin() + static_cast<std::ptrdiff_t>(heights.begin[r]),
-                          heights.y.begin() + static_cast<std::ptrdiff_t>(heights.begin[r + 1]));
-        const std::size_t levels = crossing_y.size() - y0 < 2 ? 0 : crossing_y.size() - y0 - 1;
-        const std::size_t leaves = leaves_for(levels);
-        // The edges by reach lo, so that each node's list fills ascending.
-        by_reach.clear();
+        const std::vector<XY> &polygon = region_polygons[r];
+        const std::size_t m = polygon.size();
+        for (std::size_t i = 0; i < m; ++i) {
+            const double y = polygon[i].second;
+            if (y != polygon[(i + m - 1) % m].second || y != polygon[(i + 1) % m].second)
+                crossing_y.push_back(y);
+        }
+        const auto first = crossing_y.begin() + static_cast<std::ptrdiff_t>(crossing_y_begin.back());
+        std::sort(first, crossing_y.end());
+        crossing_y.erase(std::unique(first, crossing_y.end()), crossing_y.end());
+    }
+    crossing_y_begin.push_back(crossing_y.size());
+
+    // Each region's edges by reach lo (of equal reach the earlier edge first), and each edge's levels [l, h) in its
+    // region's heights: worked out once, then the lists are counted and filled in place, each list one array sized
+    // to what it holds.
+    std::vector<std::uint32_t> by_reach(n);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> levels_of(n);
+    const auto leaves_of = [&](std::size_t r) {
+        const std::size_t heights = crossing_y_begin[r + 1] - crossing_y_begin[r];
+        return leaves_for(heights < 2 ? 0 : heights - 1);
+    };
+    std::size_t nodes = 0, near = 0, tree = 0;
+    for (std::size_t r = 0; r < regions_count; ++r) {
+        const std::size_t first = region_edge_begin[r], last = region_edge_begin[r + 1];
         for (std::size_t i = first; i < last; ++i)
-            by_reach.push_back(static_cast<std::uint32_t>(i));
-        std::stable_sort(by_reach.begin(), by_reach.end(),
-                         [&](std::uint32_t a, std::uint32_t b) { return reach_lo[a] < reach_lo[b]; });
-        levels_of.assign(by_reach.size(), {0, 0});
+            by_reach[i] = static_cast<std::uint32_t>(i);
+        const auto begin = by_reach.begin() + static_cast<std::ptrdiff_t>(first);
+        const auto end = by_reach.begin() + static_cast<std::ptrdiff_t>(last);
+        // Edges along an outline come in a few runs of reach up or down.
+        std::vector<std::uint32_t> places(begin, end);
+        detail::sort_places_by(places, [&](std::uint32_t i) { return std::make_pair(reach_lo[i], i); });
+        std::copy(places.begin(), places.end(), begin);
         // std::lower_bound's places, searched from the place before: edges near one another in reach mostly lie
         // near one another in height too.
-        const double *const region_y = crossing_y.data() + y0;
+        const double *const region_y = crossing_y.data() + crossing_y_begin[r];
+        const std::size_t heights = crossing_y_begin[r + 1] - crossing_y_begin[r];
         std::size_t place = 0;
         const auto at = [&](double y) {
-            place = detail::partition_point_from(crossing_y.size() - y0, place,
-                                                 [&](std::size_t i) { return region_y[i] < y; });
-            return place;
+            place = detail::partition_point_from(heights, place, [&](std::size_t i) { return region_y[i] < y; });
+            return static_cast<std::uint32_t>(place);
         };
-        for (std::size_t k = 0; k < by_reach.size(); ++k) {
+        std::size_t sloped = 0;
+        for (std::size_t k = first; k < last; ++k) {
             const RegionEdge &e = region_edges[by_reach[k]];
             levels_of[k] = {at(std::min(e.ay, e.by)), at(std::max(e.ay, e.by))};
+            sloped += e.vertical ? 0 : 1;
         }
-        // Each edge goes to the nodes that cover its levels [l, h) and no more, counted first and then filled.
-        const auto each_node = [&](std::pair<std::size_t, std::size_t> lh, auto &&fn) {
-            for (std::size_t a = lh.first + leaves, b = lh.second + leaves; a < b; a /= 2, b /= 2) {
-                if (a & 1)
-                    fn(a++);
-                if (b & 1)
-                    fn(--b);
-            }
-        };
-        count.assign(2 * leaves, 0);
-        if (levels > 0)
-            for (const auto &lh : levels_of)
-                each_node(lh, [&](std::size_t node) { ++count[node]; });
-        const std::size_t base = crossing_list_begin.size() - 1; // node 0 of the region, never a list
-        for (std::size_t node = 0; node < 2 * leaves; ++node)
-            crossing_list_begin.push_back(crossing_list_begin.back() + count[node]);
-        crossing_list_reach.resize(crossing_list_begin.back());
-        for (std::size_t node = 0; node < 2 * leaves; ++node)
-            count[node] = crossing_list_begin[base + node];
-        if (levels > 0)
-            for (std::size_t k = 0; k < by_reach.size(); ++k)
-                each_node(levels_of[k],
-                          [&](std::size_t node) { crossing_list_reach[count[node]++] = reach_lo[by_reach[k]]; });
-        // The sloped edges by reach, with the tree of their largest reach hi.
+        nodes += 2 * leaves_of(r);
+        near += sloped;
+        tree += sloped > 0 ? 2 * leaves_for(sloped) : 0;
+    }
+    // Each edge goes to the nodes that cover its levels [l, h) and no more.
+    const auto each_node = [](std::pair<std::uint32_t, std::uint32_t> lh, std::size_t leaves, auto &&fn) {
+        for (std::size_t a = lh.first + leaves, b = lh.second + leaves; a < b; a /= 2, b /= 2) {
+            if (a & 1)
+                fn(a++);
+            if (b & 1)
+                fn(--b);
+        }
+    };
+    // Node g of the whole (a region's node plus where its nodes start) starts its list at crossing_list_begin[g].
+    crossing_node_begin.reserve(regions_count + 1);
+    crossing_list_begin.assign(nodes + 1, 0);
+    for (std::size_t r = 0, base = 0; r < regions_count; ++r) {
+        crossing_node_begin.push_back(base);
+        const std::size_t leaves = leaves_of(r);
+        if (crossing_y_begin[r + 1] - crossing_y_begin[r] >= 2)
+            for (std::size_t k = region_edge_begin[r]; k < region_edge_begin[r + 1]; ++k)
+                each_node(levels_of[k], leaves, [&](std::size_t node) { ++crossing_list_begin[base + node + 1]; });
+        base += 2 * leaves;
+    }
+    crossing_node_begin.push_back(nodes);
+    for (std::size_t g = 0; g < nodes; ++g)
+        crossing_list_begin[g + 1] += crossing_list_begin[g];
+    crossing_list_reach.resize(crossing_list_begin[nodes]);
+    {
+        std::vector<std::size_t> fill(crossing_list_begin.begin(), crossing_list_begin.end() - 1);
+        for (std::size_t r = 0; r < regions_count; ++r) {
+            const std::size_t base = crossing_node_begin[r];
+            const std::size_t leaves = leaves_of(r);
+            if (crossing_y_begin[r + 1] - crossing_y_begin[r] >= 2)
+                for (std::size_t k = region_edge_begin[r]; k < region_edge_begin[r + 1]; ++k)
+                    each_node(levels_of[k], leaves, [&](std::size_t node) {
+                        crossing_list_reach[fill[base + node]++] = reach_lo[by_reach[k]];
+                    });
+        }
+    }
+    // The sloped edges by reach, with the tree of their largest reach hi.
+    crossing_near_begin.reserve(regions_count + 1);
+    crossing_near_tree_begin.reserve(regions_count + 1);
+    crossing_near_edge.reserve(near);
+    crossing_near_lo.reserve(near);
+    crossing_near_hi_most.reserve(tree);
+    for (std::size_t r = 0; r < regions_count; ++r) {
+        crossing_near_begin.push_back(crossing_near_edge.size());
+        crossing_near_tree_begin.push_back(crossing_near_hi_most.size());
         const std::size_t near0 = crossing_near_edge.size();
-        for (const std::uint32_t i : by_reach)
-            if (!region_edges[i].vertical) {
-                crossing_near_edge.push_back(i);
-                crossing_near_lo.push_back(reach_lo[i]);
+        for (std::size_t k = region_edge_begin[r]; k < region_edge_begin[r + 1]; ++k)
+            if (!region_edges[by_reach[k]].vertical) {
+                crossing_near_edge.push_back(by_reach[k]);
+                crossing_near_lo.push_back(reach_lo[by_reach[k]]);
             }
-        const std::size_t near = crossing_near_edge.size() - near0;
-        if (near > 0) {
-            const std::size_t tree_leaves = leaves_for(near);
+        const std::size_t count = crossing_near_edge.size() - near0;
+        if (count > 0) {
+            const std::size_t tree_leaves = leaves_for(count);
             const std::size_t t0 = crossing_near_hi_most.size();
             crossing_near_hi_most.resize(t0 + 2 * tree_leaves, -std::numeric_limits<double>::infinity());
-            for (std::size_t k = 0; k < near; ++k)
+            for (std::size_t k = 0; k < count; ++k)
                 crossing_near_hi_most[t0 + tree_leaves + k] = reach_hi[crossing_near_edge[near0 + k]];
             for (std::size_t k = tree_leaves; k-- > 1;)
                 crossing_near_hi_most[t0 + k] =
                     std::max(crossing_near_hi_most[t0 + 2 * k], crossing_near_hi_most[t0 + 2 * k + 1]);
         }
     }
-    crossing_y_begin.push_back(crossing_y.size());
-    crossing_node_begin.push_back(crossing_list_begin.size() - 1);
     crossing_near_begin.push_back(crossing_near_edge.size());
     crossing_near_tree_begin.push_back(crossing_near_hi_most.size());
 }
