@@ -1212,14 +1212,10 @@ void RegionGeometry::build_region_crossings() {
         std::vector<std::uint32_t> places(begin, end);
         detail::sort_places_by(places, [&](std::uint32_t i) { return std::make_pair(reach_lo[i], i); });
         std::copy(places.begin(), places.end(), begin);
-        // std::lower_bound's places, searched from the place before: edges near one another in reach mostly lie
-        // near one another in height too.
         const double *const region_y = crossing_y.data() + crossing_y_begin[r];
-        const std::size_t heights = crossing_y_begin[r + 1] - crossing_y_begin[r];
-        std::size_t place = 0;
+        const double *const region_y_end = crossing_y.data() + crossing_y_begin[r + 1];
         const auto at = [&](double y) {
-            place = detail::partition_point_from(heights, place, [&](std::size_t i) { return region_y[i] < y; });
-            return static_cast<std::uint32_t>(place);
+            return static_cast<std::uint32_t>(std::lower_bound(region_y, region_y_end, y) - region_y);
         };
         std::size_t sloped = 0;
         for (std::size_t k = first; k < last; ++k) {
