@@ -25,13 +25,8 @@ bool edge_spans(const RegionGeometry::GroundEdge &e, double x) {
     return x >= std::min(e.x1, e.x2) && x <= std::max(e.x1, e.x2);
 }
 
-// The outlines of a ground built alone, read once and then dropped: kept by the thread for the next such build, so
-// that a section redrawn at each edit does not take fresh memory for them each time.
-struct KeptPolygons {
-    std::vector<std::vector<RegionGeometry::XY>> polygons;
-};
-
-// The working lists of the ground envelope's build, kept by the thread from one build to the next.
+// The working lists of the ground envelope's build, kept by the thread from one build to the next: a section's ground
+// drawn again at each edit would otherwise fault them in afresh each time.
 struct EnvelopeWork {
     std::vector<double> stations;
     std::vector<std::uint32_t> by_lo;
@@ -58,13 +53,12 @@ RegionGeometry::RegionGeometry(std::vector<RegionPoint> points_in, std::vector<R
     build_slicing_lookups();
 }
 
-RegionGeometry::RegionGeometry(WithoutSlicing without, const std::vector<RegionPoint> &section_points,
+RegionGeometry::RegionGeometry(WithoutSlicing, const std::vector<RegionPoint> &section_points,
                                std::vector<Region> &&regions_in, std::optional<std::vector<XY>> &&water_table_in,
                                std::optional<double> ru_in, double water_unit_weight_in,
                                std::vector<LiveLoad> &&live_loads_in)
     : regions(std::move(regions_in)), water_table(std::move(water_table_in)), ru(ru_in),
-      water_unit_weight(water_unit_weight_in), live_loads(std::move(live_loads_in)),
-      polygons_kept(!without.ground_alone) {
+      water_unit_weight(water_unit_weight_in), live_loads(std::move(live_loads_in)) {
     check_and_build_ground(section_points);
 }
 
@@ -115,9 +109,6 @@ void RegionGeometry::check_and_build_ground(const std::vector<RegionPoint> &sect
         return &section_points[point_places[at].second];
     };
 
-    const ThreadScratch<KeptPolygons> kept;
-    if (!polygons_kept)
-        region_polygons.swap(kept->polygons);
     region_polygons.resize(regions.size());
     for (std::size_t i = 0; i < regions.size(); ++i) {
         const Region &region = regions[i];
@@ -172,14 +163,10 @@ void RegionGeometry::check_and_build_ground(const std::vector<RegionPoint> &sect
 
     std::vector<std::pair<int, std::uint32_t>>().swap(point_places); // the ground's build reuses its room
     build_ground_envelope();
-    if (!polygons_kept) {
-        kept->polygons.swap(region_polygons);
-        region_polygons.clear();
-    }
 }
 
 GroundSurface::GroundSurface(const std::vector<RegionPoint> &points, std::vector<Region> regions)
-    : geometry_(RegionGeometry::WithoutSlicing{true}, points, std::move(regions), std::nullopt, std::nullopt, 9.807,
+    : geometry_(RegionGeometry::WithoutSlicing{}, points, std::move(regions), std::nullopt, std::nullopt, 9.807,
                 {}) {
     take_bounds(points);
 }
@@ -256,8 +243,7 @@ double envelope_crossing(const RegionGeometry::GroundEdge &e, const RegionGeomet
 // sorted by their left end) and each edge handed only the intervals inside its x range, so that a ground line
 // of many short edges costs about its length. A surveyed ground line has hundreds of thousands of edges: what
 // can be worked out again from the edges (their x ranges, the middles of the intervals, the best heights) is not
-// kept in lists of its own, and the working lists are the thread's, kept from one build to the next, so that the
-// build touches little fresh memory beyond the lookups it leaves.
+// kept in lists of its own, and the working lists are the thread's, kept from one build to the next.
 void RegionGeometry::build_ground_envelope() {
     collect_ground_edges();
     if (ground_edges.empty())

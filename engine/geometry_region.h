@@ -326,15 +326,10 @@ private:
     // The checks of the inputs and the ground's lookups alone: a geometry that must never be sliced or searched,
     // which only GroundSurface builds (and which the public constructor completes). The points are read, not kept
     // (the public constructor keeps them).
-    struct WithoutSlicing {
-        bool ground_alone = false; // nothing but the ground's lookups will be asked: the polygons are not kept
-    };
-    RegionGeometry(WithoutSlicing without, const std::vector<RegionPoint> &section_points,
+    struct WithoutSlicing {};
+    RegionGeometry(WithoutSlicing, const std::vector<RegionPoint> &section_points,
                    std::vector<Region> &&regions, std::optional<std::vector<XY>> &&water_table,
                    std::optional<double> ru, double water_unit_weight, std::vector<LiveLoad> &&live_loads);
-    // False in a GroundSurface's geometry: its region_polygons, read once by the build, are the thread's kept ones,
-    // handed back after it.
-    bool polygons_kept = true;
     // The checks and the ground's lookups of the private constructor, over the regions held; the lookups' lists
     // are refilled in the room they have.
     void check_and_build_ground(const std::vector<RegionPoint> &section_points);

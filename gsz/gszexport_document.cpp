@@ -272,7 +272,7 @@ void readSection(ExportState &s, const Json &first) {
             engineRegions.push_back(std::move(region));
         }
         s.geometry =
-            std::make_unique<slope_stability::RegionGeometry>(std::move(enginePoints), std::move(engineRegions));
+            std::make_unique<slope_stability::GroundSurface>(enginePoints, std::move(engineRegions));
     } catch (...) {
         s.geometry.reset();
     }
