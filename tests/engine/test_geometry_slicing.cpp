@@ -15,6 +15,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <string>
 #include <thread>
@@ -1560,6 +1561,15 @@ TEST(GeometryIndex, SortingByRunsGivesTheSortedList) {
         for (std::size_t i = 0; i < sorted.size(); ++i)
             ASSERT_EQ(RegionGeometryTestAccess::bits(by_runs[i]), RegionGeometryTestAccess::bits(sorted[i]))
                 << "place " << i << " of a list of " << list.size();
+        // The places of the values by value, of equal values the earlier place first, as the corners, edges and
+        // reaches of a geometry are ordered: std::sort's order by both.
+        std::vector<std::uint32_t> places(list.size());
+        std::iota(places.begin(), places.end(), 0u);
+        std::vector<std::uint32_t> expected = places;
+        const auto key = [&](std::uint32_t i) { return std::make_pair(list[i], i); };
+        detail::sort_places_by(places, key);
+        std::sort(expected.begin(), expected.end(), [&](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); });
+        ASSERT_EQ(places, expected) << "a list of " << list.size();
     }
 }
 
