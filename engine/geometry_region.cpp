@@ -166,8 +166,7 @@ void RegionGeometry::check_and_build_ground(const std::vector<RegionPoint> &sect
 }
 
 GroundSurface::GroundSurface(const std::vector<RegionPoint> &points, std::vector<Region> regions)
-    : geometry_(RegionGeometry::WithoutSlicing{}, points, std::move(regions), std::nullopt, std::nullopt, 9.807,
-                {}) {
+    : geometry_(RegionGeometry::WithoutSlicing{}, points, std::move(regions), std::nullopt, std::nullopt, 9.807, {}) {
     take_bounds(points);
 }
 

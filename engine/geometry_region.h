@@ -327,9 +327,9 @@ private:
     // which only GroundSurface builds (and which the public constructor completes). The points are read, not kept
     // (the public constructor keeps them).
     struct WithoutSlicing {};
-    RegionGeometry(WithoutSlicing, const std::vector<RegionPoint> &section_points,
-                   std::vector<Region> &&regions, std::optional<std::vector<XY>> &&water_table,
-                   std::optional<double> ru, double water_unit_weight, std::vector<LiveLoad> &&live_loads);
+    RegionGeometry(WithoutSlicing, const std::vector<RegionPoint> &section_points, std::vector<Region> &&regions,
+                   std::optional<std::vector<XY>> &&water_table, std::optional<double> ru, double water_unit_weight,
+                   std::vector<LiveLoad> &&live_loads);
     // The checks and the ground's lookups of the private constructor, over the regions held; the lookups' lists
     // are refilled in the room they have.
     void check_and_build_ground(const std::vector<RegionPoint> &section_points);

@@ -271,8 +271,7 @@ void readSection(ExportState &s, const Json &first) {
             region.unit_weight = 18;
             engineRegions.push_back(std::move(region));
         }
-        s.geometry =
-            std::make_unique<slope_stability::GroundSurface>(enginePoints, std::move(engineRegions));
+        s.geometry = std::make_unique<slope_stability::GroundSurface>(enginePoints, std::move(engineRegions));
     } catch (...) {
         s.geometry.reset();
     }

@@ -78,7 +78,7 @@ struct ExportState {
     std::vector<SharedRegion> regions;
     std::vector<std::string> nonSimpleRegions;
     std::vector<std::pair<std::string, std::string>> spikeNotes; // (where, what)
-    std::unique_ptr<slope_stability::GroundSurface> geometry; // the section's ground, which the export samples
+    std::unique_ptr<slope_stability::GroundSurface> geometry;    // the section's ground, which the export samples
     double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
     std::vector<MaterialOut> materials;
     int nextMaterialId = 1;
