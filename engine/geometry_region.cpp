@@ -47,7 +47,7 @@ RegionGeometry::RegionGeometry(std::vector<RegionPoint> points_in, std::vector<R
                                std::optional<std::vector<XY>> water_table_in, std::optional<double> ru_in,
                                double water_unit_weight_in, std::vector<LiveLoad> live_loads_in)
     : RegionGeometry(WithoutSlicing{}, points_in, std::move(regions_in), std::move(water_table_in), ru_in,
-                     water_unit_weight_in, std::move(live_loads_in)) {
+                     water_unit_weight_in, std::move(live_loads_in), lookup_bytes(regions_in)) {
     points = std::move(points_in);
     build_ground_polyline();
     build_slicing_lookups();
@@ -56,9 +56,9 @@ RegionGeometry::RegionGeometry(std::vector<RegionPoint> points_in, std::vector<R
 RegionGeometry::RegionGeometry(WithoutSlicing, const std::vector<RegionPoint> &section_points,
                                std::vector<Region> &&regions_in, std::optional<std::vector<XY>> &&water_table_in,
                                std::optional<double> ru_in, double water_unit_weight_in,
-                               std::vector<LiveLoad> &&live_loads_in)
+                               std::vector<LiveLoad> &&live_loads_in, std::size_t store_bytes)
     : regions(std::move(regions_in)), water_table(std::move(water_table_in)), ru(ru_in),
-      water_unit_weight(water_unit_weight_in), live_loads(std::move(live_loads_in)) {
+      water_unit_weight(water_unit_weight_in), live_loads(std::move(live_loads_in)), lookup_store(store_bytes) {
     check_and_build_ground(section_points);
 }
 
@@ -166,7 +166,8 @@ void RegionGeometry::check_and_build_ground(const std::vector<RegionPoint> &sect
 }
 
 GroundSurface::GroundSurface(const std::vector<RegionPoint> &points, std::vector<Region> regions)
-    : geometry_(RegionGeometry::WithoutSlicing{}, points, std::move(regions), std::nullopt, std::nullopt, 9.807, {}) {
+    : geometry_(RegionGeometry::WithoutSlicing{}, points, std::move(regions), std::nullopt, std::nullopt, 9.807, {},
+                4096) {
     take_bounds(points);
 }
 
@@ -194,6 +195,15 @@ std::vector<GroundSurface::XY> GroundSurface::ground_polyline() const {
     std::vector<XY> line;
     geometry_.ground_polyline_into(line);
     return line;
+}
+
+// Room for the lookups of a section, by its corners: with a margin over what a ground line of many points takes,
+// so that most sections fill one block.
+std::size_t RegionGeometry::lookup_bytes(const std::vector<Region> &regions) {
+    std::size_t corners = 0;
+    for (const Region &region : regions)
+        corners += region.point_ids.size();
+    return 4096 + 512 * corners;
 }
 
 void RegionGeometry::collect_ground_edges() {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <stdexcept>
 #include <unordered_map>
@@ -325,14 +326,42 @@ private:
     friend class GroundSurface;             // the only holder of a geometry built without its slicing lookups
     // The checks of the inputs and the ground's lookups alone: a geometry that must never be sliced or searched,
     // which only GroundSurface builds (and which the public constructor completes). The points are read, not kept
-    // (the public constructor keeps them).
+    // (the public constructor keeps them); store_bytes sizes the lookups' store.
     struct WithoutSlicing {};
     RegionGeometry(WithoutSlicing, const std::vector<RegionPoint> &section_points, std::vector<Region> &&regions,
                    std::optional<std::vector<XY>> &&water_table, std::optional<double> ru, double water_unit_weight,
-                   std::vector<LiveLoad> &&live_loads);
+                   std::vector<LiveLoad> &&live_loads, std::size_t store_bytes);
     // The checks and the ground's lookups of the private constructor, over the regions held; the lookups' lists
     // are refilled in the room they have.
     void check_and_build_ground(const std::vector<RegionPoint> &section_points);
+    // The storage of the lookups built with the geometry: a block sized from the corners, and a few larger ones
+    // where that falls short. With a block per list, a large section's lists went back to the system with each
+    // geometry and were faulted in again by the next; from one store they are handed back and taken whole. The
+    // lists live as long as the geometry and never shrink, so the store frees nothing before the end.
+    // A copied geometry's lists take the ordinary heap. A moved one's lists stay in the store, which the two
+    // geometries then share. An assigned one keeps its own store, and its lists are assigned into it.
+    class LookupStore {
+    public:
+        explicit LookupStore(std::size_t bytes) : arena(std::make_shared<std::pmr::monotonic_buffer_resource>(bytes)) {}
+        LookupStore(const LookupStore &) {}
+        LookupStore(LookupStore &&other) noexcept : arena(other.arena) {}
+        LookupStore &operator=(const LookupStore &) { return *this; }
+        LookupStore &operator=(LookupStore &&) noexcept { return *this; }
+        ~LookupStore() = default;
+        std::pmr::memory_resource *resource() const { return arena.get(); }
+
+    private:
+        std::shared_ptr<std::pmr::monotonic_buffer_resource> arena;
+    };
+    static std::size_t lookup_bytes(const std::vector<Region> &regions);
+    LookupStore lookup_store{lookup_bytes(regions)};
+    template <class T> struct Lookup : std::pmr::vector<T> {
+        explicit Lookup(const LookupStore &store) : std::pmr::vector<T>(store.resource()) {}
+        Lookup(const Lookup &other) = default;
+        Lookup(Lookup &&other) noexcept = default;
+        Lookup &operator=(const Lookup &other) = default;
+        Lookup &operator=(Lookup &&other) = default;
+    };
     // The circle's entry and exit, or the error that finding them would throw, handed back in `refusal`.
     std::pair<double, double> entry_exit_into(double xc, double yc, double R, SliceScratch &scratch,
                                               std::optional<SurfaceRefusal> &refusal) const;
@@ -397,7 +426,7 @@ private:
         bool level = false;
         bool edge_before_reaches = false;
     };
-    std::vector<EnvelopeSpan> envelope_span;
+    Lookup<EnvelopeSpan> envelope_span{lookup_store};
     // water_table_at at an x strictly inside the table, right its first point at or right of x.
     double water_table_between(double x, std::size_t right) const;
     void build_ground_envelope();
@@ -460,13 +489,13 @@ private:
         bool point_like;               // too short to meet a circle
         double x_reach_lo, x_reach_hi; // no point the slicing finds on the edge lies outside these
     };
-    std::vector<SlicingEdge> slicing_edges;    // every region edge, polygon by polygon
-    std::vector<std::size_t> edge_water_begin; // per edge, where its entries in edge_water start
-    std::vector<XY> edge_water;                // crossings of each edge off the ground with the water table
-    std::vector<double> band_x;                // ascending distinct x of the non-vertical edges' ends
-    std::vector<std::size_t> band_begin;       // per band between two band_x, where its entries start
+    Lookup<SlicingEdge> slicing_edges{lookup_store};    // every region edge, polygon by polygon
+    Lookup<std::size_t> edge_water_begin{lookup_store}; // per edge, where its entries in edge_water start
+    Lookup<XY> edge_water{lookup_store};                // crossings of each edge off the ground with the water table
+    Lookup<double> band_x{lookup_store};                // ascending distinct x of the non-vertical edges' ends
+    Lookup<std::size_t> band_begin{lookup_store};       // per band between two band_x, where its entries start
     // The non-vertical edges that reach each band, in order (into slicing_edges).
-    std::vector<std::uint32_t> band_edges;
+    Lookup<std::uint32_t> band_edges{lookup_store};
     std::size_t most_band_edges = 0; // the most edges any band has
     // A band edge that reaches inside its band (so spans every x strictly inside it), with the differences
     // column_height takes, worked out once.
@@ -478,25 +507,25 @@ private:
     // Per band, the band_edges that reach inside it, in two flat lists with where each band's entries start: the
     // heights of the level ones (those whose height the column takes as it is, x - x0 finite at both band ends),
     // ascending, and the others, in their order.
-    std::vector<std::size_t> band_level_begin;
-    std::vector<double> band_level_y;
-    std::vector<std::size_t> band_sloped_begin;
-    std::vector<ColumnEdge> band_sloped;
+    Lookup<std::size_t> band_level_begin{lookup_store};
+    Lookup<double> band_level_y{lookup_store};
+    Lookup<std::size_t> band_sloped_begin{lookup_store};
+    Lookup<ColumnEdge> band_sloped{lookup_store};
     // Where a soil column's region is the same for every point of a band with as many edges below it.
     // At an x farther than band_x_margin from the band's ends, region_at's even-odd count agrees with the
     // exact one for every height farther than the band's margin from each edge's column height: no corner
     // lies at that x, and the band's edges keep their order across it, so the count then depends only on
     // how many of the band's edges pass below the point. A band with a margin of 0 (or a section without
     // margins) always asks region_at.
-    std::vector<double> band_margin;
+    Lookup<double> band_margin{lookup_store};
     double band_x_margin = 0.0;
     void build_band_margins();
     // Per band with a margin, per count of its inner edges below a clear height, the index of the region there
     // (-1 for none, kRegionNotKnown where no clear height of that count was found), worked out once at a clear
     // point of the band: slices on a dense ground line each lie in a band of their own, and would otherwise ask
     // region_at for every slice.
-    std::vector<std::size_t> band_region_begin;
-    std::vector<std::int32_t> band_region;
+    Lookup<std::size_t> band_region_begin{lookup_store};
+    Lookup<std::int32_t> band_region{lookup_store};
     static constexpr std::int32_t kRegionNotKnown = -2;
     void build_band_regions();
     // The regions from the parity of each region's inner edges under the clear height.
@@ -510,16 +539,16 @@ private:
         bool has_ground; // the ground has an elevation at the corner's x
         bool on_ground;  // the corner lies on the ground (within 1e-7)
     };
-    std::vector<SlicingCorner> slicing_corners; // every region corner, polygon by polygon
+    Lookup<SlicingCorner> slicing_corners{lookup_store}; // every region corner, polygon by polygon
     // The corners and the edges by x, so that a surface visits those over its mass, not every one: the corners'
     // x ascending with where each is in slicing_corners; the edges by x_reach_lo ascending, with the largest
     // x_reach_hi under each node of a tree over that order (node k's halves at 2k and 2k + 1, leaves from
     // edge_reach_leaves on, -inf past the last edge).
-    std::vector<double> corner_x_ascending;
-    std::vector<std::uint32_t> corner_by_x;
-    std::vector<double> edge_reach_lo_ascending;
-    std::vector<std::uint32_t> edge_by_reach;
-    std::vector<double> edge_reach_hi_most;
+    Lookup<double> corner_x_ascending{lookup_store};
+    Lookup<std::uint32_t> corner_by_x{lookup_store};
+    Lookup<double> edge_reach_lo_ascending{lookup_store};
+    Lookup<std::uint32_t> edge_by_reach{lookup_store};
+    Lookup<double> edge_reach_hi_most{lookup_store};
     std::size_t edge_reach_leaves = 0;
     void build_reach_index();
     // edge_water_begin and edge_water, each edge asking only the table's segments its x range reaches; the plain
@@ -534,14 +563,14 @@ private:
     std::vector<double> corner_x;         // every region corner's x, polygon by polygon
     std::vector<double> entry_candidates; // corner_x and the ground line's x, ascending
     detail::PolylineBoxes ground_boxes;   // the ground line's, for a circle's crossings
-    std::vector<std::pair<double, double>> region_y_range; // per region, lowest and highest corner
+    Lookup<std::pair<double, double>> region_y_range{lookup_store}; // per region, lowest and highest corner
     // Each region's edges as point_in_polygon pairs them (a corner and the one before it), flagged
     // vertical, with where each region's edges start.
     struct RegionEdge {
         double ax, ay, bx, by;
         bool vertical;
     };
-    std::vector<RegionEdge> region_edges;
+    Lookup<RegionEdge> region_edges{lookup_store};
     // A crossing index per region, which region_at asks. region_at_plain's count of a region's edges crossing
     // height y right of x is the count of the straddling edges whose reach lies wholly right of x (their crossing
     // cannot round to x or left of it), found by height in a tree over the region's corner heights whose nodes list
@@ -549,25 +578,25 @@ private:
     // reach. Built in O(n log n), asked in O(log^2 n) per region: a level index listing each height's straddling
     // edges grows with the square of an uneven ground line's points, whose edges straddle many heights.
     // Empty where the coordinates leave no bound on the crossings' rounding (see build_region_crossings).
-    std::vector<std::size_t> crossing_y_begin;    // per region, where its heights start
-    std::vector<double> crossing_y;               // per region, its straddling edges' ends' heights
-    std::vector<std::size_t> crossing_node_begin; // per region, its first node in crossing_list_begin
-    std::vector<std::size_t> crossing_list_begin; // per node (1 the root), where its list starts
+    Lookup<std::size_t> crossing_y_begin{lookup_store};    // per region, where its heights start
+    Lookup<double> crossing_y{lookup_store};               // per region, its straddling edges' ends' heights
+    Lookup<std::size_t> crossing_node_begin{lookup_store}; // per region, its first node in crossing_list_begin
+    Lookup<std::size_t> crossing_list_begin{lookup_store}; // per node (1 the root), where its list starts
     // Per node, the reach lo of the edges straddling every height of the node and of no node above it, ascending.
-    std::vector<double> crossing_list_reach;
-    std::vector<std::size_t> crossing_near_begin;  // per region, where its sloped edges start below
-    std::vector<std::uint32_t> crossing_near_edge; // a region's edges that are not vertical, by reach lo
-    std::vector<double> crossing_near_lo;          // their reach lo, ascending
+    Lookup<double> crossing_list_reach{lookup_store};
+    Lookup<std::size_t> crossing_near_begin{lookup_store};  // per region, where its sloped edges start below
+    Lookup<std::uint32_t> crossing_near_edge{lookup_store}; // a region's edges that are not vertical, by reach lo
+    Lookup<double> crossing_near_lo{lookup_store};          // their reach lo, ascending
     // Per region, a tree over its crossing_near_edge of the largest reach hi under each node (node k's halves at
     // 2k and 2k + 1, leaves from half its size on, -inf past the last edge), and where each region's starts.
-    std::vector<std::size_t> crossing_near_tree_begin;
-    std::vector<double> crossing_near_hi_most;
+    Lookup<std::size_t> crossing_near_tree_begin{lookup_store};
+    Lookup<double> crossing_near_hi_most{lookup_store};
     void build_region_crossings();
     // Whether region r holds (x, y) by region_at_plain's even-odd count, through the crossing index.
     bool crossing_inside(std::size_t r, double x, double y) const;
-    std::vector<double> region_phi;     // each region's phi' in radians
-    std::vector<double> region_tan_phi; // std::tan of each region_phi
-    std::vector<std::size_t> region_edge_begin;
+    Lookup<double> region_phi{lookup_store};     // each region's phi' in radians
+    Lookup<double> region_tan_phi{lookup_store}; // std::tan of each region_phi
+    Lookup<std::size_t> region_edge_begin{lookup_store};
     void apply_ponded_water(std::vector<Slice> &slices, const std::vector<double> &stations,
                             const SlipSurfaceDef &def) const;
 };

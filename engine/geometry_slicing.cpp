@@ -1176,21 +1176,24 @@ void RegionGeometry::build_region_crossings() {
     }
     // Each region's heights: its corners at an end of an edge that is not level, ascending and each once. A corner
     // ends two edges of its outline, so it is taken once rather than once for each.
+    // Gathered apart, so that the lookup takes only the room of the distinct heights.
+    std::vector<double> heights;
     crossing_y_begin.reserve(regions_count + 1);
     for (std::size_t r = 0; r < regions_count; ++r) {
-        crossing_y_begin.push_back(crossing_y.size());
+        crossing_y_begin.push_back(heights.size());
         const std::vector<XY> &polygon = region_polygons[r];
         const std::size_t m = polygon.size();
         for (std::size_t i = 0; i < m; ++i) {
             const double y = polygon[i].second;
             if (y != polygon[(i + m - 1) % m].second || y != polygon[(i + 1) % m].second)
-                crossing_y.push_back(y);
+                heights.push_back(y);
         }
-        const auto first = crossing_y.begin() + static_cast<std::ptrdiff_t>(crossing_y_begin.back());
-        std::sort(first, crossing_y.end());
-        crossing_y.erase(std::unique(first, crossing_y.end()), crossing_y.end());
+        const auto first = heights.begin() + static_cast<std::ptrdiff_t>(crossing_y_begin.back());
+        std::sort(first, heights.end());
+        heights.erase(std::unique(first, heights.end()), heights.end());
     }
-    crossing_y_begin.push_back(crossing_y.size());
+    crossing_y_begin.push_back(heights.size());
+    crossing_y.assign(heights.begin(), heights.end());
 
     // Each region's edges by reach lo (of equal reach the earlier edge first), and each edge's levels [l, h) in its
     // region's heights: worked out once, then the lists are counted and filled in place, each list one array sized
