@@ -531,6 +531,19 @@ double crossing_reach(const std::vector<XY> &a, const std::vector<XY> &b) {
             largest = std::max(largest, std::fabs(p.first));
     return 1e-9 * largest + 1e-300;
 }
+
+// detail::segments_reaching's run of a line ascending in x, searched from the run found before (first and last, start
+// them at 0): ranges taken along a line lie beside one another, so each search is a step or two.
+void segments_reaching_from(const std::vector<XY> &line, double lo, double hi, std::size_t &first, std::size_t &last) {
+    if (line.size() < 2) {
+        first = last = 0;
+        return;
+    }
+    const std::size_t segments = line.size() - 1;
+    first = detail::partition_point_from(segments, first, [&](std::size_t i) { return line[i + 1].first < lo; });
+    last = std::max(first,
+                    detail::partition_point_from(segments, last, [&](std::size_t i) { return !(hi < line[i].first); }));
+}
 } // namespace
 
 void RegionGeometry::build_water_crossings() {
@@ -544,21 +557,14 @@ void RegionGeometry::build_water_crossings() {
     for (const SlicingEdge &edge : slicing_edges)
         corner_reach = std::max({corner_reach, std::fabs(edge.p.first), std::fabs(edge.q.first)});
     const double margin = water_margin + 1e-9 * corner_reach;
-    // detail::segments_reaching's run, searched from the run of the edge before: an outline's next edge lies beside it.
-    std::size_t first = 0, last = 0;
+    std::size_t first = 0, last = 0; // an outline's next edge lies beside the one before
     for (const SlicingEdge &edge : slicing_edges) {
         edge_water_begin.push_back(edge_water.size());
         if (!water || edge.on_ground)
             continue;
         const auto &wt = *water_table;
-        if (wt.size() < 2)
-            continue;
-        const double lo = std::min(edge.p.first, edge.q.first) - margin;
-        const double hi = std::max(edge.p.first, edge.q.first) + margin;
-        const std::size_t segments = wt.size() - 1;
-        first = detail::partition_point_from(segments, first, [&](std::size_t i) { return wt[i + 1].first < lo; });
-        last = std::max(
-            first, detail::partition_point_from(segments, last, [&](std::size_t i) { return !(hi < wt[i].first); }));
+        segments_reaching_from(wt, std::min(edge.p.first, edge.q.first) - margin,
+                               std::max(edge.p.first, edge.q.first) + margin, first, last);
         for (std::size_t i = first; i < last; ++i)
             if (const auto c = segment_crossing(edge.p, edge.q, wt[i], wt[i + 1]))
                 edge_water.push_back(*c);
@@ -594,8 +600,9 @@ void RegionGeometry::build_water_ground_crossings() {
     }
     // Both lines ascend in x: each table segment can cross only the run of ground segments its x range reaches.
     const double margin = crossing_reach(wt, ground);
+    std::size_t first = 0, last = 0;
     for (std::size_t i = 0; i + 1 < wt.size(); ++i) {
-        const auto [first, last] = detail::segments_reaching(ground, wt[i].first - margin, wt[i + 1].first + margin);
+        segments_reaching_from(ground, wt[i].first - margin, wt[i + 1].first + margin, first, last);
         for (std::size_t k = first; k < last; ++k)
             if (const auto c = segment_crossing(wt[i], wt[i + 1], ground[k], ground[k + 1]))
                 water_ground_x.push_back(c->first);
