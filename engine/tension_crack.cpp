@@ -22,30 +22,32 @@ double circle_y(double xc, double yc, double R, double x) {
     return radicand < 0.0 ? yc : yc - std::sqrt(radicand);
 }
 
-// The crack line at x from the first segment, in stored order, that spans x.
-std::optional<double> crack_line_y(const std::vector<XY> &line, double x) {
-    for (std::size_t k = 0; k + 1 < line.size(); ++k) {
-        const XY &a = line[k];
-        const XY &b = line[k + 1];
-        const double lo = std::min(a.first, b.first) - 1e-12;
-        const double hi = std::max(a.first, b.first) + 1e-12;
-        if (x < lo || x > hi)
-            continue;
-        const double dx = b.first - a.first;
-        if (std::fabs(dx) < 1e-12)
-            return 0.5 * (a.second + b.second);
-        return a.second + (x - a.first) / dx * (b.second - a.second);
+// The segment from a to b at x, which it spans.
+double height_on(const XY &a, const XY &b, double x) {
+    const double dx = b.first - a.first;
+    if (std::fabs(dx) < 1e-12)
+        return 0.5 * (a.second + b.second);
+    return a.second + (x - a.first) / dx * (b.second - a.second);
+}
+
+// Whether the points' x never decreases (1), never increases (-1), or neither (0).
+int x_order(const std::vector<XY> &line) {
+    bool rises = true;
+    bool falls = true;
+    for (std::size_t k = 1; k < line.size(); ++k) {
+        rises = rises && line[k - 1].first <= line[k].first;
+        falls = falls && line[k - 1].first >= line[k].first;
     }
-    return std::nullopt;
+    return rises ? 1 : falls ? -1 : 0;
 }
 
 struct CrackSearch {
     double xc, yc, R;
-    const std::vector<XY> &line;
+    const CrackLineHeights &line;
 
     // Circle minus crack line; empty where the line does not span x.
     std::optional<double> gap(double x) const {
-        const std::optional<double> y = crack_line_y(line, x);
+        const std::optional<double> y = line.at(x);
         if (!y)
             return std::nullopt;
         return circle_y(xc, yc, R, x) - *y;
@@ -89,6 +91,48 @@ double water_thrust(double gamma_w, double z) {
 
 } // namespace
 
+std::optional<double> crack_line_height_reference(const std::vector<XY> &line, double x) {
+    for (std::size_t k = 0; k + 1 < line.size(); ++k) {
+        const XY &a = line[k];
+        const XY &b = line[k + 1];
+        const double lo = std::min(a.first, b.first) - 1e-12;
+        const double hi = std::max(a.first, b.first) + 1e-12;
+        if (x < lo || x > hi)
+            continue;
+        return height_on(a, b, x);
+    }
+    return std::nullopt;
+}
+
+CrackLineHeights::CrackLineHeights(const std::vector<XY> &line) : line_(line), order_(x_order(line)) {}
+
+std::optional<double> CrackLineHeights::at(double x) const {
+    if (order_ == 0 || line_.size() < 2 || std::isnan(x))
+        return crack_line_height_reference(line_, x);
+    // Segment k runs from point k to point k + 1. On a line whose x runs one way the segments that span x are
+    // one run, the first of which is where the reference's walk stops; the segments before it end short of x.
+    const std::size_t segments = line_.size() - 1;
+    std::size_t lo_k = 0;
+    std::size_t hi_k = segments;
+    while (lo_k < hi_k) {
+        const std::size_t k = lo_k + (hi_k - lo_k) / 2;
+        // Rising: the segment's right end, falling: its left end, with the reference's allowance.
+        const bool short_of_x = order_ > 0 ? x > line_[k + 1].first + 1e-12 : x < line_[k + 1].first - 1e-12;
+        if (short_of_x)
+            lo_k = k + 1;
+        else
+            hi_k = k;
+    }
+    if (lo_k == segments)
+        return std::nullopt;
+    const XY &a = line_[lo_k];
+    const XY &b = line_[lo_k + 1];
+    const bool spans = order_ > 0 ? !(x < a.first - 1e-12) : !(x > a.first + 1e-12);
+    if (!spans)
+        return std::nullopt;
+    return height_on(a, b, x);
+}
+
 double crack_water_depth(const CrackWater &water, double crack_top, double crack_bottom) {
     if (water.water_fraction > 0.0)
         return water.water_fraction * std::max(crack_top - crack_bottom, 0.0);
@@ -117,7 +161,8 @@ CrackedSlices apply_tension_crack(const GeometryEngine &engine, double xc, doubl
     const double gw = gamma_w ? *gamma_w : engine.gamma_w();
     require_finite_water(water_depth, gw);
     const auto [entry, exit] = engine.entry_exit_x(xc, yc, R);
-    const CrackSearch search{xc, yc, R, crack_line};
+    const CrackLineHeights heights(crack_line);
+    const CrackSearch search{xc, yc, R, heights};
 
     // Sign changes of circle minus crack line along the mass: the first is the crack, a second
     // (the circle dipping back under the line) ends the mass there.
@@ -193,7 +238,7 @@ CrackedSlices apply_tension_crack(const GeometryEngine &engine, double xc, doubl
         }
         if (xc >= line_lo && xc <= line_hi) {
             const double xt = std::min(exit, std::max(entry, xc));
-            const std::optional<double> yl = crack_line_y(crack_line, xt);
+            const std::optional<double> yl = heights.at(xt);
             if (yl && circle_y(xc, yc, R, xt) >= *yl - 1e-9)
                 throw CrackAboveError();
         }
