@@ -133,6 +133,40 @@ std::optional<double> CrackLineHeights::at(double x) const {
     return height_on(a, b, x);
 }
 
+std::pair<std::size_t, std::size_t> CrackLineHeights::points_within(double lo, double hi) const {
+    if (order_ == 0 || std::isnan(lo) || std::isnan(hi))
+        return {0, line_.size()};
+    const auto at_or_past = [&](double bound) {
+        return static_cast<std::size_t>(
+            std::partition_point(line_.begin(), line_.end(),
+                                 [&](const XY &p) { return order_ > 0 ? p.first < bound : p.first > bound; }) -
+            line_.begin());
+    };
+    const auto beyond = [&](double bound) {
+        return static_cast<std::size_t>(
+            std::partition_point(line_.begin(), line_.end(),
+                                 [&](const XY &p) { return order_ > 0 ? !(p.first > bound) : !(p.first < bound); }) -
+            line_.begin());
+    };
+    const std::size_t first = order_ > 0 ? at_or_past(lo) : at_or_past(hi);
+    const std::size_t last = order_ > 0 ? beyond(hi) : beyond(lo);
+    return {first, std::max(first, last)};
+}
+
+std::pair<double, double> CrackLineHeights::x_extent() const {
+    if (line_.empty())
+        return {0.0, 0.0};
+    if (order_ != 0)
+        return order_ > 0 ? std::pair<double, double>{line_.front().first, line_.back().first}
+                          : std::pair<double, double>{line_.back().first, line_.front().first};
+    double lo = line_.front().first, hi = lo;
+    for (const XY &v : line_) {
+        lo = std::min(lo, v.first);
+        hi = std::max(hi, v.first);
+    }
+    return {lo, hi};
+}
+
 double crack_water_depth(const CrackWater &water, double crack_top, double crack_bottom) {
     if (water.water_fraction > 0.0)
         return water.water_fraction * std::max(crack_top - crack_bottom, 0.0);
@@ -195,15 +229,22 @@ CrackedSlices apply_tension_crack(const GeometryEngine &engine, double xc, doubl
 
     // A crack-line corner lying on the circle ahead of the crack, which the scan may step over.
     if (crack && !second) {
-        for (const XY &v : crack_line) {
+        const auto [first, last] = heights.points_within(*crack + 1e-9, exit - 1e-9);
+        for (std::size_t k = first; k < last; ++k) {
+            const XY &v = crack_line[k];
             if (v.first > *crack + 1e-9 && v.first < exit - 1e-9 &&
                 std::fabs(circle_y(xc, yc, R, v.first) - v.second) <= 1e-7)
                 second = second ? std::min(*second, v.first) : v.first;
         }
     }
 
-    // Tangent touches, where the sign of the gap does not change.
-    for (std::size_t k = 0; k + 1 < crack_line.size(); ++k) {
+    // Tangent touches, where the sign of the gap does not change. The foot of a touch lies on its segment, within
+    // the mass: the segments with a point within a generous margin of the mass's ends, and the one either side.
+    const double margin = 1e-6 * (1.0 + std::fabs(entry) + std::fabs(exit));
+    const auto [near_first, near_last] = heights.points_within(entry - margin, exit + margin);
+    const std::size_t touch_first = near_first == 0 ? 0 : near_first - 1;
+    const std::size_t touch_last = std::min(near_last, crack_line.size() - 1);
+    for (std::size_t k = touch_first; k < touch_last; ++k) {
         const XY &a = crack_line[k];
         const XY &b = crack_line[k + 1];
         const double dx = b.first - a.first, dy = b.second - a.second;
@@ -231,11 +272,7 @@ CrackedSlices apply_tension_crack(const GeometryEngine &engine, double xc, doubl
     }
 
     if (!crack) {
-        double line_lo = crack_line.front().first, line_hi = line_lo;
-        for (const XY &v : crack_line) {
-            line_lo = std::min(line_lo, v.first);
-            line_hi = std::max(line_hi, v.first);
-        }
+        const auto [line_lo, line_hi] = heights.x_extent();
         if (xc >= line_lo && xc <= line_hi) {
             const double xt = std::min(exit, std::max(entry, xc));
             const std::optional<double> yl = heights.at(xt);

@@ -34,6 +34,11 @@ class CrackLineHeights {
 public:
     explicit CrackLineHeights(const std::vector<std::pair<double, double>> &line);
     std::optional<double> at(double x) const;
+    // The run of points [first, last) that holds every point with lo <= x <= hi: on a line whose x runs one way
+    // exactly those, else (or with a bound that is not a number) the whole line. A filter on x is the reference.
+    std::pair<std::size_t, std::size_t> points_within(double lo, double hi) const;
+    // The least and the greatest x of the line's points.
+    std::pair<double, double> x_extent() const;
 
 private:
     const std::vector<std::pair<double, double>> &line_;

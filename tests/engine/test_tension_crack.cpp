@@ -131,7 +131,8 @@ TEST(ApplyTensionCrack, LinesThatNeverMeetTheCircle) {
 
 // A crack line drawn along the ground is read by bisection: it must give what the walk from the line's start gives,
 // to the bit, at its points and within 1e-12 of them, across a vertical step and a stretch of zero length, beyond
-// its ends, walked either way, and on lines whose x doubles back (read by the walk itself).
+// its ends, walked either way, and on lines whose x doubles back (read by the walk itself); and its points within
+// bounds of x must be those a filter keeps.
 TEST(CrackLineHeights, AnswerAsTheWalkFromTheLinesStart) {
     std::vector<XY> along = geometry_test::surveyed_ground(200, 11u);
     for (XY &p : along)
@@ -159,6 +160,7 @@ TEST(CrackLineHeights, AnswerAsTheWalkFromTheLinesStart) {
     };
     int found = 0;
     int missing = 0;
+    int kept_points = 0;
     for (const Case &c : cases) {
         const CrackLineHeights heights(c.line);
         std::vector<double> xs = {std::numeric_limits<double>::quiet_NaN(), -1e9, 1e9,
@@ -175,9 +177,31 @@ TEST(CrackLineHeights, AnswerAsTheWalkFromTheLinesStart) {
             EXPECT_TRUE(same(heights.at(x), expected)) << c.name << " at x = " << x;
             (expected ? found : missing) += 1;
         }
+        // The run of points within x bounds holds every point the filter keeps (on a line that runs one way, only
+        // those), and the extent is the filter's least and greatest x.
+        const bool one_way = std::string(c.name) != "doubling back";
+        double least = c.line.front().first, greatest = least;
+        for (const XY &p : c.line) {
+            least = std::min(least, p.first);
+            greatest = std::max(greatest, p.first);
+        }
+        EXPECT_EQ(heights.x_extent(), std::make_pair(least, greatest)) << c.name;
+        for (std::size_t i = 0; i + 1 < xs.size(); i += 3) {
+            const double lo = xs[i];
+            const double hi = xs[i + 1];
+            const auto [first, last] = heights.points_within(lo, hi);
+            for (std::size_t k = 0; k < c.line.size(); ++k) {
+                const bool kept = lo <= c.line[k].first && c.line[k].first <= hi;
+                const bool in_run = k >= first && k < last;
+                if (kept || (one_way && !std::isnan(lo) && !std::isnan(hi)))
+                    EXPECT_EQ(in_run, kept) << c.name << " point " << k << " within " << lo << " to " << hi;
+                kept_points += kept;
+            }
+        }
     }
     EXPECT_GT(found, 1000);
     EXPECT_GT(missing, 20);
+    EXPECT_GT(kept_points, 100);
 }
 
 // A crack line in many points along a slope places the crack of the same line in its two ends: the lookup reads
