@@ -2,13 +2,15 @@
 // (slicing into 30 slices and the Bishop screen, one core) against Bishop alone on the same slices (and the trial's
 // screen alone, which has the slices' sines and cosines from slicing), a search of the window's default size
 // (6 x 6 centres, 10 radii, 2 extra passes, verification on), a default entry-exit search, and the resident memory
-// over 100 repeated searches; on the surveyed sections of bench/surveyed_section.h, one trial circle and the
-// window's automatic box of centres. Run under `taskset -c 0,1` for the two-core figure.
+// over 100 repeated searches; on the surveyed sections of bench/surveyed_section.h, one trial circle, the
+// window's automatic box of centres and a grid with a tension crack line along the ground. Run under `taskset -c 0,1`
+// for the two-core figure.
 #include "bench/count_allocations.h"
 #include "bench/surveyed_section.h"
 #include "engine/geometry_region.h"
 #include "engine/search.h"
 #include "engine/search_internal.h"
+#include "engine/tension_crack.h"
 
 #include <benchmark/benchmark.h>
 
@@ -358,6 +360,43 @@ void BM_AutoBoxSurveyedSection(benchmark::State &state) {
         state.SetLabel("no circle accepted");
 }
 
+// A small grid over the face of the surveyed section (two layers) with a tension crack line drawn 2 m under the
+// ground in as many points, placed on every trial circle through the slice hook as a run places it: the cost per
+// circle should follow the points under the circle, not the crack line's.
+void BM_GridSearchSurveyedCrackLine(benchmark::State &state) {
+    const bench_surveyed::SurveyedSection surveyed =
+        bench_surveyed::surveyedSection(static_cast<int>(state.range(0)), 2);
+    const RegionGeometry section = bench_surveyed::geometryOf(surveyed);
+    std::vector<std::pair<double, double>> crack_line;
+    for (const auto &p : surveyed.ground)
+        crack_line.emplace_back(p.first, p.second - 2.0);
+    GridSearchParams params;
+    const double middle = (surveyed.faceLeft + surveyed.faceRight) / 2.0;
+    params.xc_range = {middle - 12.0, middle + 12.0};
+    params.yc_range = {bench_surveyed::crestY + 2.0, bench_surveyed::crestY + 26.0};
+    params.min_depth_y = bench_surveyed::toeY;
+    params.max_depth_y = bench_surveyed::toeY - 9.0;
+    params.nx = 4;
+    params.ny = 4;
+    params.n_radii = 6;
+    params.extra_passes = 0;
+    params.auto_search = false;
+    params.verify_with_gle = false;
+    TrialTally tally;
+    params.tally_out = &tally;
+    const SliceHook crack = [&](std::vector<Slice> &slices, double xc, double yc, double r) {
+        slices = apply_tension_crack(section, xc, yc, r, 30, crack_line, 0.0).slices;
+    };
+    TrialResult best;
+    for (auto _ : state) {
+        tally = TrialTally();
+        best = grid_center_search(section, params, AnalyzeOptions(), crack, {});
+        benchmark::DoNotOptimize(best);
+    }
+    state.counters["fs"] = best.fs;
+    state.counters["circles"] = tally.tried;
+}
+
 void BM_EntryExitDefault(benchmark::State &state) {
     run_default_search(state, default_entry_exit(), find_critical_surface_and_verify_entry_exit);
 }
@@ -406,6 +445,12 @@ BENCHMARK(BM_AutoBoxSurveyedSection)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
+BENCHMARK(BM_GridSearchSurveyedCrackLine)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_EntryExitDefault)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RepeatedSearchMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
