@@ -2,12 +2,15 @@
 // (slicing into 30 slices and the Bishop screen, one core) against Bishop alone on the same slices (and the trial's
 // screen alone, which has the slices' sines and cosines from slicing), a search of the window's default size
 // (6 x 6 centres, 10 radii, 2 extra passes, verification on), a default entry-exit search, and the resident memory
-// over 100 repeated searches. Run under `taskset -c 0,1` for the two-core figure.
+// over 100 repeated searches; on the surveyed sections of bench/surveyed_section.h, one trial circle, the
+// window's automatic box of centres and a grid with a tension crack line along the ground. Run under `taskset -c 0,1`
+// for the two-core figure.
 #include "bench/count_allocations.h"
 #include "bench/surveyed_section.h"
 #include "engine/geometry_region.h"
 #include "engine/search.h"
 #include "engine/search_internal.h"
+#include "engine/tension_crack.h"
 
 #include <benchmark/benchmark.h>
 
@@ -286,6 +289,114 @@ void BM_GridSearchSurveyedSection(benchmark::State &state) {
     state.counters["fs"] = report.fs;
 }
 
+// The surveyed section's trial circle, sliced and screened, with its geometry built once outside the timing: with
+// as many points under the circle whatever the section's length, the cost should not follow the section's points.
+void BM_TrialCircleSurveyedSection(benchmark::State &state) {
+    const bench_surveyed::SurveyedSection surveyed =
+        bench_surveyed::surveyedSection(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const RegionGeometry section = bench_surveyed::geometryOf(surveyed);
+    const bench_surveyed::Circle &c = surveyed.circle;
+    double slices = 0.0;
+    const SliceHook count = [&slices](std::vector<Slice> &cut, double, double, double) {
+        slices = static_cast<double>(cut.size());
+    };
+    if (!evaluate_trial_once(section, c.xc, c.yc, c.r, 30, AnalyzeOptions(), count, SlipSurfaceLimits(), nullptr,
+                             nullptr, 0)) {
+        state.SkipWithError("the trial circle was refused");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(evaluate_trial_once(section, c.xc, c.yc, c.r, 30, AnalyzeOptions(), {},
+                                                     SlipSurfaceLimits(), nullptr, nullptr, 0));
+    }
+    state.counters["slices"] = slices;
+}
+
+// The section's box of centres by the window's automatic rule (from 0.15 of the width to 0.05 of it short of the
+// right end, 0.25 to 1.625 of the height above the top; tangents from 0.05 of the height below the top down to the
+// base) in 11 x 11 centres with 10 radii, one extra pass, the auto search and the verification. On a long survey
+// the centres lie hundreds of metres apart and no circle reaches the face: the search then ends without one, and
+// the row says so.
+void BM_AutoBoxSurveyedSection(benchmark::State &state) {
+    const bench_surveyed::SurveyedSection surveyed =
+        bench_surveyed::surveyedSection(static_cast<int>(state.range(0)), 2);
+    const RegionGeometry section = bench_surveyed::geometryOf(surveyed);
+    double xmin = surveyed.points.front().x, xmax = xmin, ymin = surveyed.points.front().y, ymax = ymin;
+    for (const RegionPoint &p : surveyed.points) {
+        xmin = std::min(xmin, p.x);
+        xmax = std::max(xmax, p.x);
+        ymin = std::min(ymin, p.y);
+        ymax = std::max(ymax, p.y);
+    }
+    const double width = xmax - xmin;
+    const double height = ymax - ymin;
+    GridSearchParams params;
+    params.xc_range = {xmin + 0.15 * width, xmax - 0.05 * width};
+    params.yc_range = {ymax + 0.25 * height, ymax + 1.625 * height};
+    params.min_depth_y = ymax - 0.05 * height;
+    params.max_depth_y = ymin;
+    params.nx = 11;
+    params.ny = 11;
+    params.n_radii = 10;
+    params.extra_passes = 1;
+    params.lowest_n = 20;
+    TrialTally tally;
+    params.tally_out = &tally;
+    double fs = 0.0;
+    bool found = true;
+    for (auto _ : state) {
+        tally = TrialTally();
+        try {
+            fs = find_critical_surface_and_verify_grid(section, params, 30, AnalyzeOptions(), {}, {}, {}).fs;
+        } catch (const std::exception &) {
+            found = false;
+        }
+    }
+    state.counters["circles"] = tally.tried;
+    state.counters["accepted"] = tally.accepted;
+    if (found)
+        state.counters["fs"] = fs;
+    else
+        state.SetLabel("no circle accepted");
+}
+
+// A small grid over the face of the surveyed section (two layers) with a tension crack line drawn 2 m under the
+// ground in as many points, placed on every trial circle through the slice hook as a run places it: the cost per
+// circle should follow the points under the circle, not the crack line's.
+void BM_GridSearchSurveyedCrackLine(benchmark::State &state) {
+    const bench_surveyed::SurveyedSection surveyed =
+        bench_surveyed::surveyedSection(static_cast<int>(state.range(0)), 2);
+    const RegionGeometry section = bench_surveyed::geometryOf(surveyed);
+    std::vector<std::pair<double, double>> crack_line;
+    for (const auto &p : surveyed.ground)
+        crack_line.emplace_back(p.first, p.second - 2.0);
+    GridSearchParams params;
+    const double middle = (surveyed.faceLeft + surveyed.faceRight) / 2.0;
+    params.xc_range = {middle - 12.0, middle + 12.0};
+    params.yc_range = {bench_surveyed::crestY + 2.0, bench_surveyed::crestY + 26.0};
+    params.min_depth_y = bench_surveyed::toeY;
+    params.max_depth_y = bench_surveyed::toeY - 9.0;
+    params.nx = 4;
+    params.ny = 4;
+    params.n_radii = 6;
+    params.extra_passes = 0;
+    params.auto_search = false;
+    params.verify_with_gle = false;
+    TrialTally tally;
+    params.tally_out = &tally;
+    const SliceHook crack = [&](std::vector<Slice> &slices, double xc, double yc, double r) {
+        slices = apply_tension_crack(section, xc, yc, r, 30, crack_line, 0.0).slices;
+    };
+    TrialResult best;
+    for (auto _ : state) {
+        tally = TrialTally();
+        best = grid_center_search(section, params, AnalyzeOptions(), crack, {});
+        benchmark::DoNotOptimize(best);
+    }
+    state.counters["fs"] = best.fs;
+    state.counters["circles"] = tally.tried;
+}
+
 void BM_EntryExitDefault(benchmark::State &state) {
     run_default_search(state, default_entry_exit(), find_critical_surface_and_verify_entry_exit);
 }
@@ -323,6 +434,23 @@ BENCHMARK(BM_GridSearchDenseGround)
     ->UseRealTime();
 BENCHMARK(BM_GridSearchSurveyedSection)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GridSearchSurveyedSection)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_TrialCircleSurveyedSection)
+    ->ArgsProduct({{1000, 5000, 20000}, {2, 5}})
+    ->ArgNames({"points", "layers"})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AutoBoxSurveyedSection)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK(BM_GridSearchSurveyedCrackLine)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_EntryExitDefault)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RepeatedSearchMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

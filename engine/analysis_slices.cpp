@@ -52,12 +52,21 @@ CrackedSlices apply_tension_crack_on_polyline(const RegionGeometry &geometry, co
     // The first cut from the left; a crack through the surface's very first point is no cut.
     std::optional<XY> cut;
     std::size_t cut_segment = 0;
+    const CrackLineHeights crack(crack_line);
+    const auto [crack_lo, crack_hi] = crack.x_extent();
     for (std::size_t i = 0; i + 1 < polyline.size() && !cut; ++i) {
         const XY &a = polyline[i];
         const XY &b = polyline[i + 1];
         const double rx = b.first - a.first, ry = b.second - a.second;
         std::optional<double> best;
-        for (std::size_t k = 0; k + 1 < crack_line.size(); ++k) {
+        // A cut lies on both segments: only the crack line's segments with a point within a generous margin of
+        // this segment's x, and the one either side, can give one.
+        const double margin = 1e-6 * (1.0 + std::fabs(a.first) + std::fabs(b.first) + (crack_hi - crack_lo));
+        const auto [near_first, near_last] =
+            crack.points_within(std::min(a.first, b.first) - margin, std::max(a.first, b.first) + margin);
+        const std::size_t first = near_first == 0 ? 0 : near_first - 1;
+        const std::size_t last = std::min(near_last, crack_line.size() - 1);
+        for (std::size_t k = first; k < last; ++k) {
             const XY &c = crack_line[k];
             const XY &d = crack_line[k + 1];
             const double sx = d.first - c.first, sy = d.second - c.second;

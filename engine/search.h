@@ -213,6 +213,9 @@ struct RangeOnGround {
     double departure = 0.0;
     // How far from the path an exit may lie: 1e-6 of the largest size of the ends' coordinates, at least 1e-6.
     double tolerance = 1e-6;
+    // The path's x never decreases, or never increases (range_on_ground checks): the exit test then measures only
+    // to the few segments near the exit's x, not to the whole ground between the ends.
+    bool x_ordered = false;
 };
 
 // The range on a ground line given left to right (GeometryEngine::ground_line). A range with an end that is not
@@ -225,6 +228,12 @@ std::pair<double, double> point_along(const RangeOnGround &range, int i, int inc
 
 // The distance from (x, y) to the path.
 double distance_to_path(const RangeOnGround &range, double x, double y);
+
+// Whether (x, y) lies within the range's tolerance of its path, the exit test of every trial circle: on an
+// x-ordered path only the segments whose x comes near x are measured.
+bool near_path(const RangeOnGround &range, double x, double y);
+// The same by measuring to every segment of the path: the reference near_path is pinned to.
+bool near_path_reference(const RangeOnGround &range, double x, double y);
 
 struct Circle {
     double xc = 0.0;

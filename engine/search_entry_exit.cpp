@@ -75,6 +75,17 @@ double distance_to_segment(XY a, XY b, double x, double y) {
     return std::hypot(x - px, y - py);
 }
 
+// Whether the points' x never decreases or never increases.
+bool x_ordered(const std::vector<XY> &points) {
+    bool rises = true;
+    bool falls = true;
+    for (std::size_t k = 1; k < points.size(); ++k) {
+        rises = rises && points[k - 1].first <= points[k].first;
+        falls = falls && points[k - 1].first >= points[k].first;
+    }
+    return rises || falls;
+}
+
 double coordinate_scale(std::initializer_list<double> values) {
     double scale = 1.0;
     for (const double v : values)
@@ -288,6 +299,7 @@ RangeOnGround range_on_ground(const RangeSegment &range, const std::vector<XY> &
     const XY first{range.x1, range.y1};
     const XY second{range.x2, range.y2};
     on.path = {first, second};
+    on.x_ordered = true; // two points
     on.tolerance = 1e-6 * coordinate_scale({range.x1, range.y1, range.x2, range.y2});
     const bool finite = std::isfinite(range.x1) && std::isfinite(range.y1) && std::isfinite(range.x2) &&
                         std::isfinite(range.y2) && std::isfinite(on.tolerance);
@@ -323,6 +335,7 @@ RangeOnGround range_on_ground(const RangeSegment &range, const std::vector<XY> &
     on.tolerance = 1e-6 * coordinate_scale({range.x1, range.y1, range.x2, range.y2, stretch.front().first,
                                             stretch.front().second, stretch.back().first, stretch.back().second});
     on.path = std::move(stretch);
+    on.x_ordered = x_ordered(on.path);
     return on;
 }
 
@@ -372,6 +385,43 @@ double distance_to_path(const RangeOnGround &range, double x, double y) {
     return nearest;
 }
 
+bool near_path_reference(const RangeOnGround &range, double x, double y) {
+    return !(distance_to_path(range, x, y) > range.tolerance);
+}
+
+bool near_path(const RangeOnGround &range, double x, double y) {
+    const std::vector<XY> &path = range.path;
+    if (!range.x_ordered || path.size() < 3 || !std::isfinite(x) || !std::isfinite(y) ||
+        !std::isfinite(range.tolerance))
+        return near_path_reference(range, x, y);
+    // A segment whose x stays farther than `reach` from x is farther than the tolerance from the point, with room
+    // to spare for the rounding of its measure: only the run of segments within reach is measured.
+    const double reach = 2.0 * range.tolerance + 1e-12 * std::abs(x);
+    const double lo = x - reach;
+    const double hi = x + reach;
+    const bool ascending = path.front().first <= path.back().first;
+    std::size_t k = 0;
+    if (ascending) {
+        k = static_cast<std::size_t>(
+            std::lower_bound(path.begin(), path.end(), lo, [](const XY &p, double v) { return p.first < v; }) -
+            path.begin());
+    } else {
+        k = static_cast<std::size_t>(
+            std::lower_bound(path.begin(), path.end(), hi, [](const XY &p, double v) { return p.first > v; }) -
+            path.begin());
+    }
+    // Segment k runs from point k - 1 to point k: the first that may reach is the one ending at the first point
+    // within reach.
+    for (k = std::max<std::size_t>(k, 1); k < path.size(); ++k) {
+        const double start = path[k - 1].first;
+        if (ascending ? start > hi : start < lo)
+            break;
+        if (!(distance_to_segment(path[k - 1], path[k], x, y) > range.tolerance))
+            return true;
+    }
+    return false;
+}
+
 std::optional<TrialRefusal> entry_exit_range_refusal(double x, const EntryExitSearchParams &params) {
     const double lo = std::min(params.exit_range.first, params.exit_range.second);
     const double hi = std::max(params.exit_range.first, params.exit_range.second);
@@ -383,7 +433,7 @@ std::optional<TrialRefusal> entry_exit_range_refusal(double x, const EntryExitSe
 
 std::optional<TrialRefusal> entry_exit_range_refusal(double x, double y, const EntryExitSearchParams &params) {
     if (params.exit_ground) {
-        if (distance_to_path(*params.exit_ground, x, y) > params.exit_ground->tolerance)
+        if (!near_path(*params.exit_ground, x, y))
             return TrialRefusal::ExitOutsideExitRange;
         return std::nullopt;
     }

@@ -22,30 +22,32 @@ double circle_y(double xc, double yc, double R, double x) {
     return radicand < 0.0 ? yc : yc - std::sqrt(radicand);
 }
 
-// The crack line at x from the first segment, in stored order, that spans x.
-std::optional<double> crack_line_y(const std::vector<XY> &line, double x) {
-    for (std::size_t k = 0; k + 1 < line.size(); ++k) {
-        const XY &a = line[k];
-        const XY &b = line[k + 1];
-        const double lo = std::min(a.first, b.first) - 1e-12;
-        const double hi = std::max(a.first, b.first) + 1e-12;
-        if (x < lo || x > hi)
-            continue;
-        const double dx = b.first - a.first;
-        if (std::fabs(dx) < 1e-12)
-            return 0.5 * (a.second + b.second);
-        return a.second + (x - a.first) / dx * (b.second - a.second);
+// The segment from a to b at x, which it spans.
+double height_on(const XY &a, const XY &b, double x) {
+    const double dx = b.first - a.first;
+    if (std::fabs(dx) < 1e-12)
+        return 0.5 * (a.second + b.second);
+    return a.second + (x - a.first) / dx * (b.second - a.second);
+}
+
+// Whether the points' x never decreases (1), never increases (-1), or neither (0).
+int x_order(const std::vector<XY> &line) {
+    bool rises = true;
+    bool falls = true;
+    for (std::size_t k = 1; k < line.size(); ++k) {
+        rises = rises && line[k - 1].first <= line[k].first;
+        falls = falls && line[k - 1].first >= line[k].first;
     }
-    return std::nullopt;
+    return rises ? 1 : falls ? -1 : 0;
 }
 
 struct CrackSearch {
     double xc, yc, R;
-    const std::vector<XY> &line;
+    const CrackLineHeights &line;
 
     // Circle minus crack line; empty where the line does not span x.
     std::optional<double> gap(double x) const {
-        const std::optional<double> y = crack_line_y(line, x);
+        const std::optional<double> y = line.at(x);
         if (!y)
             return std::nullopt;
         return circle_y(xc, yc, R, x) - *y;
@@ -89,6 +91,82 @@ double water_thrust(double gamma_w, double z) {
 
 } // namespace
 
+std::optional<double> crack_line_height_reference(const std::vector<XY> &line, double x) {
+    for (std::size_t k = 0; k + 1 < line.size(); ++k) {
+        const XY &a = line[k];
+        const XY &b = line[k + 1];
+        const double lo = std::min(a.first, b.first) - 1e-12;
+        const double hi = std::max(a.first, b.first) + 1e-12;
+        if (x < lo || x > hi)
+            continue;
+        return height_on(a, b, x);
+    }
+    return std::nullopt;
+}
+
+CrackLineHeights::CrackLineHeights(const std::vector<XY> &line) : line_(line), order_(x_order(line)) {}
+
+std::optional<double> CrackLineHeights::at(double x) const {
+    if (order_ == 0 || line_.size() < 2 || std::isnan(x))
+        return crack_line_height_reference(line_, x);
+    // Segment k runs from point k to point k + 1. On a line whose x runs one way the segments that span x are
+    // one run, the first of which is where the reference's walk stops; the segments before it end short of x.
+    const std::size_t segments = line_.size() - 1;
+    std::size_t lo_k = 0;
+    std::size_t hi_k = segments;
+    while (lo_k < hi_k) {
+        const std::size_t k = lo_k + (hi_k - lo_k) / 2;
+        // Rising: the segment's right end, falling: its left end, with the reference's allowance.
+        const bool short_of_x = order_ > 0 ? x > line_[k + 1].first + 1e-12 : x < line_[k + 1].first - 1e-12;
+        if (short_of_x)
+            lo_k = k + 1;
+        else
+            hi_k = k;
+    }
+    if (lo_k == segments)
+        return std::nullopt;
+    const XY &a = line_[lo_k];
+    const XY &b = line_[lo_k + 1];
+    const bool spans = order_ > 0 ? !(x < a.first - 1e-12) : !(x > a.first + 1e-12);
+    if (!spans)
+        return std::nullopt;
+    return height_on(a, b, x);
+}
+
+std::pair<std::size_t, std::size_t> CrackLineHeights::points_within(double lo, double hi) const {
+    if (order_ == 0 || std::isnan(lo) || std::isnan(hi))
+        return {0, line_.size()};
+    const auto at_or_past = [&](double bound) {
+        return static_cast<std::size_t>(
+            std::partition_point(line_.begin(), line_.end(),
+                                 [&](const XY &p) { return order_ > 0 ? p.first < bound : p.first > bound; }) -
+            line_.begin());
+    };
+    const auto beyond = [&](double bound) {
+        return static_cast<std::size_t>(
+            std::partition_point(line_.begin(), line_.end(),
+                                 [&](const XY &p) { return order_ > 0 ? !(p.first > bound) : !(p.first < bound); }) -
+            line_.begin());
+    };
+    const std::size_t first = order_ > 0 ? at_or_past(lo) : at_or_past(hi);
+    const std::size_t last = order_ > 0 ? beyond(hi) : beyond(lo);
+    return {first, std::max(first, last)};
+}
+
+std::pair<double, double> CrackLineHeights::x_extent() const {
+    if (line_.empty())
+        return {0.0, 0.0};
+    if (order_ != 0)
+        return order_ > 0 ? std::pair<double, double>{line_.front().first, line_.back().first}
+                          : std::pair<double, double>{line_.back().first, line_.front().first};
+    double lo = line_.front().first, hi = lo;
+    for (const XY &v : line_) {
+        lo = std::min(lo, v.first);
+        hi = std::max(hi, v.first);
+    }
+    return {lo, hi};
+}
+
 double crack_water_depth(const CrackWater &water, double crack_top, double crack_bottom) {
     if (water.water_fraction > 0.0)
         return water.water_fraction * std::max(crack_top - crack_bottom, 0.0);
@@ -117,7 +195,8 @@ CrackedSlices apply_tension_crack(const GeometryEngine &engine, double xc, doubl
     const double gw = gamma_w ? *gamma_w : engine.gamma_w();
     require_finite_water(water_depth, gw);
     const auto [entry, exit] = engine.entry_exit_x(xc, yc, R);
-    const CrackSearch search{xc, yc, R, crack_line};
+    const CrackLineHeights heights(crack_line);
+    const CrackSearch search{xc, yc, R, heights};
 
     // Sign changes of circle minus crack line along the mass: the first is the crack, a second
     // (the circle dipping back under the line) ends the mass there.
@@ -150,15 +229,22 @@ CrackedSlices apply_tension_crack(const GeometryEngine &engine, double xc, doubl
 
     // A crack-line corner lying on the circle ahead of the crack, which the scan may step over.
     if (crack && !second) {
-        for (const XY &v : crack_line) {
+        const auto [first, last] = heights.points_within(*crack + 1e-9, exit - 1e-9);
+        for (std::size_t k = first; k < last; ++k) {
+            const XY &v = crack_line[k];
             if (v.first > *crack + 1e-9 && v.first < exit - 1e-9 &&
                 std::fabs(circle_y(xc, yc, R, v.first) - v.second) <= 1e-7)
                 second = second ? std::min(*second, v.first) : v.first;
         }
     }
 
-    // Tangent touches, where the sign of the gap does not change.
-    for (std::size_t k = 0; k + 1 < crack_line.size(); ++k) {
+    // Tangent touches, where the sign of the gap does not change. The foot of a touch lies on its segment, within
+    // the mass: the segments with a point within a generous margin of the mass's ends, and the one either side.
+    const double margin = 1e-6 * (1.0 + std::fabs(entry) + std::fabs(exit));
+    const auto [near_first, near_last] = heights.points_within(entry - margin, exit + margin);
+    const std::size_t touch_first = near_first == 0 ? 0 : near_first - 1;
+    const std::size_t touch_last = std::min(near_last, crack_line.size() - 1);
+    for (std::size_t k = touch_first; k < touch_last; ++k) {
         const XY &a = crack_line[k];
         const XY &b = crack_line[k + 1];
         const double dx = b.first - a.first, dy = b.second - a.second;
@@ -186,14 +272,10 @@ CrackedSlices apply_tension_crack(const GeometryEngine &engine, double xc, doubl
     }
 
     if (!crack) {
-        double line_lo = crack_line.front().first, line_hi = line_lo;
-        for (const XY &v : crack_line) {
-            line_lo = std::min(line_lo, v.first);
-            line_hi = std::max(line_hi, v.first);
-        }
+        const auto [line_lo, line_hi] = heights.x_extent();
         if (xc >= line_lo && xc <= line_hi) {
             const double xt = std::min(exit, std::max(entry, xc));
-            const std::optional<double> yl = crack_line_y(crack_line, xt);
+            const std::optional<double> yl = heights.at(xt);
             if (yl && circle_y(xc, yc, R, xt) >= *yl - 1e-9)
                 throw CrackAboveError();
         }

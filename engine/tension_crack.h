@@ -26,6 +26,28 @@ struct CrackedSlices {
     bool placed = false;
 };
 
+// The crack line's height at x, from the first of its segments, in stored order, that spans x within 1e-12; none
+// where no segment does. Placing a crack asks it at thousands of x along each surface: on a line whose x runs one
+// way only (a line drawn along the ground) the segment is found by bisection, not by a walk from the line's start.
+// Holds the line by reference.
+class CrackLineHeights {
+public:
+    explicit CrackLineHeights(const std::vector<std::pair<double, double>> &line);
+    std::optional<double> at(double x) const;
+    // The run of points [first, last) that holds every point with lo <= x <= hi: on a line whose x runs one way
+    // exactly those, else (or with a bound that is not a number) the whole line. A filter on x is the reference.
+    std::pair<std::size_t, std::size_t> points_within(double lo, double hi) const;
+    // The least and the greatest x of the line's points.
+    std::pair<double, double> x_extent() const;
+
+private:
+    const std::vector<std::pair<double, double>> &line_;
+    int order_; // 1: x never decreases, -1: never increases, 0: neither (walked as the reference walks it)
+};
+
+// The same by walking the segments from the line's start: the reference CrackLineHeights is pinned to.
+std::optional<double> crack_line_height_reference(const std::vector<std::pair<double, double>> &line, double x);
+
 // The water depth in a crack from crack_bottom up to crack_top.
 double crack_water_depth(const CrackWater &water, double crack_top, double crack_bottom);
 

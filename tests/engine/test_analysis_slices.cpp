@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -92,6 +93,46 @@ TEST_F(FrontDoor, PolylineCrackWithWaterByFraction) {
     EXPECT_NEAR(a.slices.front().crack_water_force, 0.5 * 9.807 * 1.0, 1e-9);
     EXPECT_NEAR(a.slices.front().crack_water_arm, spec.axis_y - (8.0 + 1.0 / 3.0), 1e-9);
     EXPECT_NEAR(spec.axis_x - a.slices.front().weight_arm - a.slices.front().width / 2, 7.0, 1e-9);
+}
+
+// A crack line drawn in many points is looked at only near each segment of the surface: it must cut where the
+// same line given by its two ends cuts, drawn either way, on the first segment or a later one.
+TEST_F(FrontDoor, PolylineCrackLineInManyPointsCutsWhereItsEndsCut) {
+    const SlipSurfaceSpec spec = polyline();
+    const auto many = [](XY from, XY to, bool backwards) {
+        std::vector<XY> line;
+        for (int i = 0; i <= 400; ++i) {
+            const double t = i / 400.0;
+            line.emplace_back(from.first + t * (to.first - from.first), from.second + t * (to.second - from.second));
+        }
+        if (backwards)
+            std::reverse(line.begin(), line.end());
+        return line;
+    };
+    struct Case {
+        const char *name;
+        XY from;
+        XY to;
+        double x; // where the two-point line cuts
+    };
+    const Case cases[] = {
+        {"rising across the first segment", {0, 7}, {20, 9}, 8.0 / 1.1},
+        {"level across the second segment", {16, -0.5}, {30, -0.5}, 20.0},
+    };
+    for (const Case &c : cases) {
+        const AnalysisSlices two = generate_analysis_slices(geometry, spec, {}, options(20, {c.from, c.to}, 0.5));
+        ASSERT_TRUE(two.crack_placed) << c.name;
+        EXPECT_NEAR(two.crack_x, c.x, 1e-9) << c.name;
+        for (const bool backwards : {false, true}) {
+            const AnalysisSlices a =
+                generate_analysis_slices(geometry, spec, {}, options(20, many(c.from, c.to, backwards), 0.5));
+            ASSERT_TRUE(a.crack_placed) << c.name << (backwards ? ", drawn backwards" : "");
+            EXPECT_NEAR(a.crack_x, two.crack_x, 1e-9) << c.name;
+            EXPECT_NEAR(a.crack_bottom_y, two.crack_bottom_y, 1e-9) << c.name;
+            ASSERT_EQ(a.slices.size(), two.slices.size()) << c.name;
+            EXPECT_NEAR(a.slices.front().crack_water_force, two.slices.front().crack_water_force, 1e-9) << c.name;
+        }
+    }
 }
 
 TEST_F(FrontDoor, PolylineCrackLinesThatDoNotCut) {

@@ -1,4 +1,5 @@
 // Entry-exit search in its x-range and segment forms, and the segment form's ranges on the ground.
+#include "test_geometry_sections.h"
 #include "test_search_fixtures.h"
 #include "tests/support/entry_exit_reference.h"
 
@@ -214,6 +215,59 @@ TEST(RangeOnGround, TheExitTestMeasuresToTheGround) {
     };
     for (const Case &c : cases)
         EXPECT_EQ(refused(c.point.first, c.point.second), c.refused) << c.point.first << ", " << c.point.second;
+}
+
+// The exit test measures only near the exit's x on a path along the ground: it must answer as measuring to every
+// segment does, at the path's points, just inside and just outside the tolerance, across a cliff, walked either
+// way, beyond the ends, and on a path whose x doubles back (measured whole).
+TEST(RangeOnGround, TheExitTestNearTheExitAnswersAsTheWholePath) {
+    Path rough = geometry_test::surveyed_ground(300, 7u);
+    // A cliff 2 m high in the face: two points at one x.
+    const std::size_t at = rough.size() / 2;
+    rough.insert(rough.begin() + static_cast<std::ptrdiff_t>(at), {rough[at].first, rough[at].second + 2.0});
+    const double end = rough.back().first;
+    struct Case {
+        const char *name;
+        RangeOnGround range;
+    };
+    RangeOnGround doubling_back;
+    doubling_back.path = {{0, 20}, {20, 20}, {10, 15}, {40, 10}};
+    doubling_back.along_segment = false;
+    std::vector<Case> cases = {
+        {"left to right", range_on_ground({5, 20, end - 5, 10}, rough)},
+        {"right to left", range_on_ground({end - 5, 10, 5, 20}, rough)},
+        {"a short stretch of the face", range_on_ground({rough[at - 20].first, 0, rough[at + 20].first, 0}, rough)},
+        {"the straight segment", range_on_ground({2, 20, 16, 20}, slope_ground)},
+        {"doubling back", doubling_back},
+    };
+    int near = 0;
+    int far = 0;
+    for (const Case &c : cases) {
+        const RangeOnGround &range = c.range;
+        EXPECT_EQ(range.x_ordered, std::string(c.name) != "doubling back") << c.name;
+        const double tol = range.tolerance;
+        std::vector<XY> probes = {{std::numeric_limits<double>::quiet_NaN(), 10.0}, {-1e9, 20.0}, {1e9, 10.0}};
+        for (std::size_t k = 0; k < range.path.size(); ++k) {
+            const XY &p = range.path[k];
+            for (const double f : {0.0, 0.999, 1.001, 1.999, 2.001, 3.0})
+                for (const XY &d : {XY{0, 1}, XY{0, -1}, XY{1, 0}, XY{-1, 0}})
+                    probes.push_back({p.first + f * tol * d.first, p.second + f * tol * d.second});
+            if (k + 1 < range.path.size()) {
+                const XY &q = range.path[k + 1];
+                probes.push_back({0.5 * (p.first + q.first), 0.5 * (p.second + q.second)});
+                probes.push_back({0.5 * (p.first + q.first), 0.5 * (p.second + q.second) + 0.5 * tol});
+                probes.push_back({0.5 * (p.first + q.first), 0.5 * (p.second + q.second) + 1.5 * tol});
+            }
+        }
+        for (const XY &p : probes) {
+            const bool expected = near_path_reference(range, p.first, p.second);
+            EXPECT_EQ(near_path(range, p.first, p.second), expected) << c.name << " at " << p.first << ", " << p.second;
+            (expected ? near : far) += 1;
+        }
+    }
+    // Both answers were asked for, many times over.
+    EXPECT_GT(near, 1000);
+    EXPECT_GT(far, 1000);
 }
 
 TEST(GroundLine, EnginesGiveTheirGroundAsALine) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -126,6 +127,102 @@ TEST(ApplyTensionCrack, LinesThatNeverMeetTheCircle) {
     const CrackedSlices aside = apply_tension_crack(g, kXc, kYc, kR, 20, {{0, -20}, {3, -20}}, 1.0);
     EXPECT_FALSE(aside.placed);
     EXPECT_EQ(aside.slices.size(), whole);
+}
+
+// A crack line drawn along the ground is read by bisection: it must give what the walk from the line's start gives,
+// to the bit, at its points and within 1e-12 of them, across a vertical step and a stretch of zero length, beyond
+// its ends, walked either way, and on lines whose x doubles back (read by the walk itself); and its points within
+// bounds of x must be those a filter keeps.
+TEST(CrackLineHeights, AnswerAsTheWalkFromTheLinesStart) {
+    std::vector<XY> along = geometry_test::surveyed_ground(200, 11u);
+    for (XY &p : along)
+        p.second -= 2.0;
+    // A vertical step, and a point given twice.
+    const std::size_t at = along.size() / 2;
+    along.insert(along.begin() + static_cast<std::ptrdiff_t>(at), {along[at].first, along[at].second + 1.5});
+    along.insert(along.begin() + static_cast<std::ptrdiff_t>(at / 2), along[at / 2]);
+    const std::vector<XY> backwards(along.rbegin(), along.rend());
+    struct Case {
+        const char *name;
+        std::vector<XY> line;
+    };
+    const Case cases[] = {
+        {"along the ground", along},
+        {"the same walked right to left", backwards},
+        {"two points", {{5, 10}, {25, 8}}},
+        {"doubling back", {{0, 10}, {20, 10}, {10, 6}, {30, 4}}},
+        {"level everywhere", {{4, 7}, {4, 8}, {4, 9}}},
+    };
+    const auto same = [](const std::optional<double> &a, const std::optional<double> &b) {
+        if (a.has_value() != b.has_value())
+            return false;
+        return !a || std::memcmp(&*a, &*b, sizeof(double)) == 0;
+    };
+    int found = 0;
+    int missing = 0;
+    int kept_points = 0;
+    for (const Case &c : cases) {
+        const CrackLineHeights heights(c.line);
+        std::vector<double> xs = {std::numeric_limits<double>::quiet_NaN(), -1e9, 1e9,
+                                  -std::numeric_limits<double>::infinity()};
+        for (std::size_t k = 0; k < c.line.size(); ++k) {
+            const double x = c.line[k].first;
+            for (const double d : {0.0, 0.5e-12, 1e-12, 1.5e-12, 3e-12, 1e-6})
+                xs.insert(xs.end(), {x - d, x + d});
+            if (k + 1 < c.line.size())
+                xs.push_back(0.5 * (x + c.line[k + 1].first));
+        }
+        for (const double x : xs) {
+            const std::optional<double> expected = crack_line_height_reference(c.line, x);
+            EXPECT_TRUE(same(heights.at(x), expected)) << c.name << " at x = " << x;
+            (expected ? found : missing) += 1;
+        }
+        // The run of points within x bounds holds every point the filter keeps (on a line that runs one way, only
+        // those), and the extent is the filter's least and greatest x.
+        const bool one_way = std::string(c.name) != "doubling back";
+        double least = c.line.front().first, greatest = least;
+        for (const XY &p : c.line) {
+            least = std::min(least, p.first);
+            greatest = std::max(greatest, p.first);
+        }
+        EXPECT_EQ(heights.x_extent(), std::make_pair(least, greatest)) << c.name;
+        for (std::size_t i = 0; i + 1 < xs.size(); i += 3) {
+            const double lo = xs[i];
+            const double hi = xs[i + 1];
+            const auto [first, last] = heights.points_within(lo, hi);
+            for (std::size_t k = 0; k < c.line.size(); ++k) {
+                const bool kept = lo <= c.line[k].first && c.line[k].first <= hi;
+                const bool in_run = k >= first && k < last;
+                if (kept || (one_way && !std::isnan(lo) && !std::isnan(hi)))
+                    EXPECT_EQ(in_run, kept) << c.name << " point " << k << " within " << lo << " to " << hi;
+                kept_points += kept;
+            }
+        }
+    }
+    EXPECT_GT(found, 1000);
+    EXPECT_GT(missing, 20);
+    EXPECT_GT(kept_points, 100);
+}
+
+// A crack line in many points along a slope places the crack of the same line in its two ends: the lookup reads
+// each x from the segment under it.
+TEST(ApplyTensionCrack, ALineInManyPointsPlacesTheCrackOfItsTwoEnds) {
+    const RegionGeometry g = simple_slope();
+    const auto y = [](double x) { return 1.0 + 0.1 * x; };
+    std::vector<XY> many;
+    for (int i = 0; i <= 400; ++i)
+        many.emplace_back(0.05 * i, y(0.05 * i));
+    const CrackedSlices long_line = apply_tension_crack(g, kXc, kYc, kR, 20, many, 1.0);
+    const CrackedSlices short_line = apply_tension_crack(g, kXc, kYc, kR, 20, {{0, y(0)}, {20, y(20)}}, 1.0);
+    ASSERT_TRUE(long_line.placed);
+    EXPECT_NEAR(long_line.crack_x, short_line.crack_x, 1e-9);
+    EXPECT_NEAR(long_line.crack_top_y, short_line.crack_top_y, 1e-9);
+    EXPECT_NEAR(long_line.crack_bottom_y, short_line.crack_bottom_y, 1e-9);
+    ASSERT_EQ(long_line.slices.size(), short_line.slices.size());
+    for (std::size_t i = 0; i < long_line.slices.size(); ++i) {
+        EXPECT_NEAR(long_line.slices[i].weight, short_line.slices[i].weight, 1e-6) << i;
+        EXPECT_NEAR(long_line.slices[i].crack_water_force, short_line.slices[i].crack_water_force, 1e-6) << i;
+    }
 }
 
 TEST(ApplyTensionCrack, RefusesOnePointLineBeforeAnythingElse) {
