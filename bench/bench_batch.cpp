@@ -163,7 +163,7 @@ int main(int argc, char **argv) {
         // search), called directly; the geometry is built before the clock starts.
         const auto ownSearch = [&] {
             const tarvelo::GeometryInputs inputs = runs.computeGeometryInputs();
-            const std::unique_ptr<RegionGeometry> geometry = runs.buildGeometry(inputs);
+            const std::shared_ptr<const RegionGeometry> geometry = runs.buildGeometry(inputs);
             const int sliceCount = document.state().analysis.sliceCount;
             const SliceHook hook = runs.makeSearchSliceHook(inputs, geometry.get(), sliceCount);
             const bench_window::OwnGridSearch search(runs, *geometry, sliceCount, hook);

@@ -332,7 +332,7 @@ double ownSearchMs() {
     tarvelo::AnalysisRuns &runs = *theWindow->parts().analysisRuns;
     const tarvelo::ProjectState &state = theWindow->document()->state();
     const tarvelo::GeometryInputs inputs = runs.computeGeometryInputs();
-    const std::unique_ptr<slope_stability::RegionGeometry> geometry = runs.buildGeometry(inputs);
+    const std::shared_ptr<const slope_stability::RegionGeometry> geometry = runs.buildGeometry(inputs);
     const int sliceCount = state.analysis.sliceCount;
     const slope_stability::SliceHook hook = runs.makeSearchSliceHook(inputs, geometry.get(), sliceCount);
     const auto never = [] { return false; };

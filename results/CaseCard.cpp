@@ -5,15 +5,37 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+
 namespace tarvelo {
 
-CaseCardData caseCardDataOf(const AnalysisCase &entry, const std::string &stateJson) {
+namespace {
+
+// What the card takes from the case itself, whatever its state says.
+CaseCardData cardOfCase(const AnalysisCase &entry) {
     CaseCardData data;
     if (!entry.criticalFs)
         return data;
     data.hasFs = true;
     data.method = entry.criticalFsMethod;
     data.fs = *entry.criticalFs;
+    if (entry.surfaceEnds) {
+        const std::array<double, 4> &ends = *entry.surfaceEnds;
+        data.entry = CaseCardData::Point(ends[0], ends[1]);
+        data.exit = CaseCardData::Point(ends[2], ends[3]);
+    }
+    data.slidingArea = entry.slidingMass;
+    data.deepestSlice = entry.deepestSlice;
+    data.warnings = entry.warnings;
+    return data;
+}
+
+} // namespace
+
+CaseCardData caseCardDataOf(const AnalysisCase &entry, const std::string &stateJson) {
+    CaseCardData data = cardOfCase(entry);
+    if (!data.hasFs)
+        return data;
     try {
         const nlohmann::json state = nlohmann::json::parse(stateJson);
         // Read into locals first: a value of the wrong kind leaves the whole surface out.
@@ -36,14 +58,20 @@ CaseCardData caseCardDataOf(const AnalysisCase &entry, const std::string &stateJ
     } catch (const std::exception &) {
         // The card still gives what the case itself holds.
     }
-    if (entry.surfaceEnds) {
-        const std::array<double, 4> &ends = *entry.surfaceEnds;
-        data.entry = CaseCardData::Point(ends[0], ends[1]);
-        data.exit = CaseCardData::Point(ends[2], ends[3]);
-    }
-    data.slidingArea = entry.slidingMass;
-    data.deepestSlice = entry.deepestSlice;
-    data.warnings = entry.warnings;
+    return data;
+}
+
+CaseCardData caseCardDataOf(const AnalysisCase &entry, const ProjectState &state) {
+    CaseCardData data = cardOfCase(entry);
+    if (!data.hasFs)
+        return data;
+    const TrialCircle &circle = state.analysis.trialCircle;
+    if (!std::isfinite(circle.xc) || !std::isfinite(circle.yc) || !std::isfinite(circle.r))
+        return data;
+    data.surfaceByEnds = state.analysis.slipSurface.shape == SlipSurfaceSettings::Polyline;
+    data.centreX = circle.xc;
+    data.centreY = circle.yc;
+    data.radius = circle.r;
     return data;
 }
 

@@ -12,6 +12,7 @@
 namespace tarvelo {
 
 struct AnalysisCase;
+struct ProjectState;
 
 struct CaseCardData {
     using Point = std::pair<double, double>;
@@ -33,6 +34,9 @@ struct CaseCardData {
 // The card of a case whose state JSON is stateJson (the live one for the open case). A state that
 // does not read leaves the surface out, not the rest.
 CaseCardData caseCardDataOf(const AnalysisCase &entry, const std::string &stateJson);
+// The same of the open case read from its records, without writing them as text: what the text of
+// state would give (a number that is not finite is written blank, which leaves the surface out).
+CaseCardData caseCardDataOf(const AnalysisCase &entry, const ProjectState &state);
 // "Not run", or the F.S., the circle (or the polyline's ends), the sliding mass and the deepest
 // slice.
 QStringList caseCardLines(const CaseCardData &data);

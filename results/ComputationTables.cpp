@@ -100,7 +100,7 @@ BishopTable computeBishopTable(const AnalysisRuns &runs) {
     }
     try {
         const GeometryInputs inputs = runs.computeGeometryInputs();
-        const std::unique_ptr<slope_stability::RegionGeometry> geometry = runs.buildGeometry(inputs);
+        const std::shared_ptr<const slope_stability::RegionGeometry> geometry = runs.buildGeometry(inputs);
         const TrialCircle &circle = state.analysis.trialCircle;
         const double xc = runs.isDirectionReversed() ? -circle.xc : circle.xc;
         const std::vector<slope_stability::Slice> slices = runs.generateSlicesWithExtras(
@@ -216,7 +216,7 @@ GleTable computeGleTable(const AnalysisRuns &runs) {
     GleTable table;
     try {
         const GeometryInputs inputs = runs.computeGeometryInputs();
-        const std::unique_ptr<slope_stability::RegionGeometry> geometry = runs.buildGeometry(inputs);
+        const std::shared_ptr<const slope_stability::RegionGeometry> geometry = runs.buildGeometry(inputs);
         const AnalysisRuns::CurrentSurface surface = runs.currentSurfaceSlices(*geometry, inputs);
         if (surface.slices.empty()) {
             table.message = noSlicesMessage(surface.isPolyline);

@@ -110,7 +110,7 @@ ResultTabsFeed::SliceRows ResultTabsFeed::sliceRows() const {
 void ResultTabsFeed::feedLambda() {
     try {
         const GeometryInputs inputs = runs_.computeGeometryInputs();
-        const std::unique_ptr<slope_stability::RegionGeometry> geometry = runs_.buildGeometry(inputs);
+        const std::shared_ptr<const slope_stability::RegionGeometry> geometry = runs_.buildGeometry(inputs);
         std::vector<slope_stability::Slice> slices = runs_.currentSurfaceSlices(*geometry, inputs).slices;
         if (slices.empty()) {
             say(lambda_.setNotRun, noSlicesText());
@@ -159,7 +159,7 @@ std::vector<ThrustPoint> ResultTabsFeed::thrustPoints() const {
     std::vector<ThrustPoint> points;
     try {
         const GeometryInputs inputs = runs_.computeGeometryInputs();
-        const std::unique_ptr<slope_stability::RegionGeometry> geometry = runs_.buildGeometry(inputs);
+        const std::shared_ptr<const slope_stability::RegionGeometry> geometry = runs_.buildGeometry(inputs);
         const AnalysisRuns::CurrentSurface surface = runs_.currentSurfaceSlices(*geometry, inputs);
         const std::vector<slope_stability::Slice> &slices = surface.slices;
         if (slices.empty())

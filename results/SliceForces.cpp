@@ -19,14 +19,14 @@ constexpr double kTiny = 1e-9;
 
 // The surface on screen sliced and solved, with the interslice forces at the solution.
 struct SolvedSurface {
-    std::unique_ptr<slope_stability::RegionGeometry> geometry;
+    std::shared_ptr<const slope_stability::RegionGeometry> geometry;
     AnalysisRuns::CurrentSurface surface;
     AnalysisRuns::SliceDiagramSolve solve;
     slope_stability::IntersliceForces forces;
 };
 
 struct SlicedSurface {
-    std::unique_ptr<slope_stability::RegionGeometry> geometry;
+    std::shared_ptr<const slope_stability::RegionGeometry> geometry;
     AnalysisRuns::CurrentSurface surface;
 };
 

@@ -55,8 +55,9 @@ CaseCardData CasesPanel::caseCardData(int index) const {
     if (!entry.criticalFs)
         return {};
     // The open case's surface is the one on screen; another case's is the one it stored.
-    const std::string state = index == document_->openCaseIndex() ? document_->projectToJsonString() : entry.state;
-    return caseCardDataOf(entry, state);
+    if (index == document_->openCaseIndex())
+        return caseCardDataOf(entry, document_->state());
+    return caseCardDataOf(entry, entry.state);
 }
 
 void CasesPanel::refreshCaseCard() {

@@ -34,6 +34,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -66,10 +67,14 @@ public:
     // ---- Engine input from the document (analysisruns_input.cpp) ----
     // The open case's engine inputs, mirrored when isDirectionReversed().
     GeometryInputs computeGeometryInputs() const;
-    // A new geometry with the project's unit weight of water and the live loads' edges as forced
-    // slice boundaries. Throws std::invalid_argument when no region takes part, and whatever the
-    // geometry's constructor throws.
-    std::unique_ptr<slope_stability::RegionGeometry> buildGeometry(const GeometryInputs &inputs) const;
+    // The geometry of inputs with the project's unit weight of water and the live loads' edges as
+    // forced slice boundaries. The one built last is handed out again while what it is built from
+    // (sameGeometrySource, and the unit weight of water) holds the same values: a Calculate, the
+    // details it records, the sliding mass the canvas shades and the result views then read one
+    // geometry instead of building their own, which takes about 0.3 s on a surveyed section of
+    // 20,000 points and five layers. Throws std::invalid_argument when no region takes part, and
+    // whatever the geometry's constructor throws.
+    std::shared_ptr<const slope_stability::RegionGeometry> buildGeometry(const GeometryInputs &inputs) const;
 
     // ---- Analysis direction and mirroring (analysisruns_direction.cpp) ----
     struct SlopeFacing {
@@ -478,10 +483,19 @@ private:
     bool facingRecordsUnchanged() const;
     QPointer<QLabel> directionNoteLabel_;
     QPointer<QLabel> directionStatusLabel_;
+    // [input]
+    // The geometry buildGeometry handed out last, with what it was built from; the search thread may ask too.
+    struct KeptGeometry {
+        GeometryInputs inputs;
+        double gammaW = 0.0;
+        std::shared_ptr<const slope_stability::RegionGeometry> geometry;
+    };
+    mutable std::mutex keptGeometryMutex_;
+    mutable std::optional<KeptGeometry> keptGeometry_;
     // [slices]
     mutable int crestSlicesRemoved_ = 0;
     // [calculate]
-    std::unique_ptr<slope_stability::RegionGeometry> exploreEngine_;
+    std::shared_ptr<const slope_stability::RegionGeometry> exploreEngine_;
     GeometryInputs exploreInputs_;
     std::optional<SavedCircle> savedCriticalCircle_;
     // The name of the open case, empty when there is none.

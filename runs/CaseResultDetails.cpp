@@ -49,7 +49,7 @@ void recordSurfaceDetails(AnalysisCase &openCase, const AnalysisRuns &runs) {
     openCase.surfaceEnds.reset();
     try {
         const GeometryInputs inputs = runs.computeGeometryInputs();
-        const std::unique_ptr<slope_stability::RegionGeometry> geometry = runs.buildGeometry(inputs);
+        const std::shared_ptr<const slope_stability::RegionGeometry> geometry = runs.buildGeometry(inputs);
         const AnalysisRuns::CurrentSurface surface = runs.currentSurfaceSlices(*geometry, inputs);
         if (surface.slices.empty())
             return;

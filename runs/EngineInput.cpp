@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 namespace tarvelo {
@@ -122,6 +123,51 @@ std::unique_ptr<slope_stability::RegionGeometry> buildGeometry(const GeometryInp
                                                                       inputs.ru, gammaW, inputs.liveLoads);
     geometry->load_breaks = loadBreakpoints(inputs.liveLoads);
     return geometry;
+}
+
+namespace {
+
+// Bit for bit, so that NaN meets NaN and -0 is not +0: the geometry is then the same one a fresh
+// build of either would give.
+bool same(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool same(const std::optional<double> &a, const std::optional<double> &b) {
+    return a.has_value() == b.has_value() && (!a || same(*a, *b));
+}
+
+bool same(const slope_stability::RegionPoint &a, const slope_stability::RegionPoint &b) {
+    return a.id == b.id && same(a.x, b.x) && same(a.y, b.y);
+}
+
+bool same(const slope_stability::Region &a, const slope_stability::Region &b) {
+    return a.id == b.id && a.point_ids == b.point_ids && same(a.unit_weight, b.unit_weight) && same(a.c, b.c) &&
+           same(a.phi_deg, b.phi_deg) && a.pore_pressure_acts == b.pore_pressure_acts && same(a.ru, b.ru);
+}
+
+bool same(const slope_stability::LiveLoad &a, const slope_stability::LiveLoad &b) {
+    return same(a.x_start, b.x_start) && same(a.x_end, b.x_end) && same(a.q, b.q);
+}
+
+bool same(const GeometryInputs::XY &a, const GeometryInputs::XY &b) {
+    return same(a.first, b.first) && same(a.second, b.second);
+}
+
+template <typename T> bool same(const std::vector<T> &a, const std::vector<T> &b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](const T &x, const T &y) { return same(x, y); });
+}
+
+template <typename T> bool same(const std::optional<std::vector<T>> &a, const std::optional<std::vector<T>> &b) {
+    return a.has_value() == b.has_value() && (!a || same(*a, *b));
+}
+
+} // namespace
+
+bool sameGeometrySource(const GeometryInputs &a, const GeometryInputs &b) {
+    return same(a.points, b.points) && same(a.regions, b.regions) && same(a.waterTable, b.waterTable) &&
+           same(a.ru, b.ru) && same(a.liveLoads, b.liveLoads);
 }
 
 } // namespace tarvelo

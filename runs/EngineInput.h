@@ -35,5 +35,10 @@ std::vector<double> loadBreakpoints(const std::vector<slope_stability::LiveLoad>
 // A new geometry of the inputs with the unit weight of water gammaW. Throws std::invalid_argument
 // when no region takes part, and whatever the geometry's constructor throws.
 std::unique_ptr<slope_stability::RegionGeometry> buildGeometry(const GeometryInputs &inputs, double gammaW);
+// Whether a and b give the same geometry: the same points, regions with their soils, water table,
+// ru and live loads, compared value for value (NaN equal to NaN, so that a geometry is never rebuilt
+// for the same records). The reinforcement, the crack line, the polyline surface and the axis are
+// not part of a geometry.
+bool sameGeometrySource(const GeometryInputs &a, const GeometryInputs &b);
 
 } // namespace tarvelo

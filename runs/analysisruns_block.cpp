@@ -139,7 +139,7 @@ bool AnalysisRuns::blockSearchCancelled() {
 std::optional<double> AnalysisRuns::runBlockSearch(const QString &label, bool append) {
     try {
         const GeometryInputs inputs = computeGeometryInputs();
-        const std::unique_ptr<slope_stability::RegionGeometry> geometry = buildGeometry(inputs);
+        const std::shared_ptr<const slope_stability::RegionGeometry> geometry = buildGeometry(inputs);
         if (!geometry)
             throw std::logic_error("Block search needs region geometry.");
 

@@ -190,7 +190,7 @@ void AnalysisRuns::onCalculateClicked() {
     const QString caseName = openCaseName();
     try {
         const GeometryInputs inputs = computeGeometryInputs();
-        const std::unique_ptr<slope_stability::RegionGeometry> geometry = buildGeometry(inputs);
+        const std::shared_ptr<const slope_stability::RegionGeometry> geometry = buildGeometry(inputs);
         if (document_.state().analysis.slipSurface.shape == SlipSurfaceSettings::Polyline) {
             calculatePolylineSurface(inputs, *geometry, false);
             services_.recordCaseResultDetails();
@@ -334,7 +334,7 @@ void AnalysisRuns::setTrialCircleForCurrentSection() {
         const double xMin = lowest->x, xMax = highest->x;
         if (xMin == xMax)
             return;
-        const std::unique_ptr<slope_stability::RegionGeometry> geometry = buildGeometry(inputs);
+        const std::shared_ptr<const slope_stability::RegionGeometry> geometry = buildGeometry(inputs);
 
         constexpr int intervals = 400;
         std::vector<double> xs(intervals + 1), ys(intervals + 1);

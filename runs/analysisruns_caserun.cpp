@@ -122,7 +122,7 @@ std::optional<double> AnalysisRuns::searchMethodNotReady(const QString &caseName
 std::optional<double> AnalysisRuns::runSpecifiedCircleRoad(const QString &caseName, bool append) {
     try {
         const GeometryInputs inputs = computeGeometryInputs();
-        const std::unique_ptr<slope_stability::RegionGeometry> geometry = buildGeometry(inputs);
+        const std::shared_ptr<const slope_stability::RegionGeometry> geometry = buildGeometry(inputs);
 
         document_.edit().analysis.trialCircle.shown = true;
         showTrialCircleOnCanvas();
@@ -182,7 +182,7 @@ std::optional<double> AnalysisRuns::runSpecifiedCircleRoad(const QString &caseNa
 std::optional<double> AnalysisRuns::runPolylineRoad(const QString &caseName, bool append) {
     try {
         const GeometryInputs inputs = computeGeometryInputs();
-        const std::unique_ptr<slope_stability::RegionGeometry> geometry = buildGeometry(inputs);
+        const std::shared_ptr<const slope_stability::RegionGeometry> geometry = buildGeometry(inputs);
         // A missing surface is reported by the calculation itself.
         if (!inputs.slipPolyline || inputs.slipPolyline->size() < 2) {
             const CriticalPick pick = calculatePolylineSurface(inputs, *geometry, append);

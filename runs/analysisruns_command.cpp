@@ -3,6 +3,7 @@
 // single run.
 #include "runs/AnalysisRuns.h"
 
+#include "document/MaterialLibrary.h"
 #include "document/ProjectDocument.h"
 #include "runs/RunServices.h"
 #include "widgets/Preferences.h"
@@ -14,7 +15,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -119,19 +123,130 @@ std::vector<int> AnalysisRuns::runList() const {
     return list;
 }
 
+namespace {
+
+// The open case is read from its records; another case from its state as it would load now, which only the
+// document's text of it gives. The two say the same of the open case: a blank number is written as null,
+// a region without a material entry as Custom.
+struct CaseReading {
+    std::vector<std::string> states; // by place in the list; empty for the open case
+    int open = 0;
+};
+
+CaseReading readCases(const ProjectDocument &document, const std::vector<int> &cases) {
+    CaseReading reading;
+    // An open index that names no case reads as any other that does not: its text is empty and read as no state.
+    const int open = document.openCaseIndex();
+    reading.open = open >= 0 && open < int(document.cases().size()) ? open : std::numeric_limits<int>::min();
+    std::vector<int> others;
+    for (const int index : cases)
+        if (index != reading.open)
+            others.push_back(index);
+    // The whole project is written as text only when a case other than the open one is in the list.
+    const std::vector<std::string> written =
+        others.empty() ? std::vector<std::string>() : document.caseStatesNow(others);
+    std::size_t next = 0;
+    reading.states.resize(cases.size());
+    for (std::size_t k = 0; k < cases.size(); ++k)
+        if (cases[k] != reading.open)
+            reading.states[k] = written[next++];
+    return reading;
+}
+
+bool hasSoil(const ProjectState &state) {
+    for (std::size_t i = 0; i < state.regions.size(); ++i)
+        if (regionMaterialId(state, int(i)) != kNoSoil)
+            return true;
+    return false;
+}
+
+// "material 4 \"Clay\": cohesion, phi empty", or empty when the material has every value.
+QString blankMaterialLine(int id, const QString &name, bool noUnitWeight, bool noCohesion, bool noPhi) {
+    QStringList missing;
+    if (noUnitWeight)
+        missing << AnalysisRuns::tr("unit weight");
+    if (noCohesion)
+        missing << AnalysisRuns::tr("cohesion");
+    if (noPhi)
+        missing << AnalysisRuns::tr("phi");
+    if (missing.isEmpty())
+        return {};
+    const QString named = name.trimmed().isEmpty() ? QString() : QStringLiteral(" \"") + name + QLatin1Char('"');
+    return AnalysisRuns::tr("material %1%2: %3 empty")
+        .arg(QString::number(id), named, missing.join(QStringLiteral(", ")));
+}
+
+void addBlankMaterialLines(const ProjectState &state, QStringList &lines) {
+    std::set<int> used;
+    for (std::size_t i = 0; i < state.regions.size(); ++i)
+        used.insert(regionMaterialId(state, int(i)));
+    for (const Material &material : state.materials) {
+        if (!used.count(material.id))
+            continue;
+        const QString line = blankMaterialLine(material.id, material.name, !std::isfinite(material.unitWeight),
+                                               !std::isfinite(material.c), !std::isfinite(material.phi));
+        if (!line.isEmpty() && !lines.contains(line))
+            lines << line;
+    }
+}
+
+void addBlankMaterialLines(const json &state, QStringList &lines) {
+    std::set<int> used;
+    const json &regions = regionsOf(state);
+    if (!regions.is_null()) {
+        for (const json &region : regions)
+            used.insert(region.value("material_id", -1));
+    }
+    const json materials = state.value("materials", json::array());
+    for (const json &material : materials) {
+        const int id = material.value("id", -1);
+        if (!used.count(id))
+            continue;
+        const auto blank = [&material](const char *key) {
+            return !material.contains(key) || material.at(key).is_null();
+        };
+        const QString name = material.contains("name") ? jsonText(material.at("name")) : QString();
+        const QString line = blankMaterialLine(id, name, blank("unit_weight"), blank("c"), blank("phi_deg"));
+        if (!line.isEmpty() && !lines.contains(line))
+            lines << line;
+    }
+}
+
+// The points of the water table when it is in use.
+std::optional<int> waterTableInUse(const ProjectState &state) {
+    if (state.water.mode != PorePressureMode::WaterTable)
+        return std::nullopt;
+    return int(state.water.waterTablePoints.size());
+}
+
+std::optional<int> waterTableInUse(const json &state) {
+    const auto pore = state.find("pore_pressure");
+    if (pore == state.end() || !pore->contains("mode"))
+        return std::nullopt;
+    if (pore->at("mode").get<int>() != int(PorePressureMode::WaterTable))
+        return std::nullopt;
+    int count = 0;
+    const auto points = state.find("water_table_points");
+    if (points != state.end() && !points->is_null())
+        count = points->is_array() || points->is_object() ? int(points->size()) : 1;
+    return count;
+}
+
+} // namespace
+
 QString AnalysisRuns::runProblem() const {
     if (document_.state().regions.empty())
         return tr("There is nothing to analyse yet: draw the cross section (or open a file) first.");
 
     const std::vector<int> cases = runList();
-    const std::vector<std::string> states = document_.caseStatesNow(cases);
-    const auto stateOf = [&states](std::size_t k) { return json::parse(states[k]); };
+    const CaseReading reading = readCases(document_, cases);
+    const auto stateOf = [&reading](std::size_t k) { return json::parse(reading.states[k]); };
 
     QStringList withoutSoil;
     for (std::size_t k = 0; k < cases.size(); ++k) {
         const int index = cases[k];
         try {
-            if (!hasSoil(stateOf(k)))
+            if (!(index == reading.open ? hasSoil(document_.state()) : hasSoil(stateOf(k))))
                 withoutSoil << document_.cases()[std::size_t(index)].name;
         } catch (const json::exception &) {
             // A state that cannot be read is left to the run itself.
@@ -144,38 +259,10 @@ QString AnalysisRuns::runProblem() const {
     QStringList lines;
     for (std::size_t k = 0; k < cases.size(); ++k) {
         try {
-            const json state = stateOf(k);
-            std::set<int> used;
-            const json &regions = regionsOf(state);
-            if (!regions.is_null()) {
-                for (const json &region : regions)
-                    used.insert(region.value("material_id", -1));
-            }
-            const json materials = state.value("materials", json::array());
-            for (const json &material : materials) {
-                const int id = material.value("id", -1);
-                if (!used.count(id))
-                    continue;
-                const auto blank = [&material](const char *key) {
-                    return !material.contains(key) || material.at(key).is_null();
-                };
-                QStringList missing;
-                if (blank("unit_weight"))
-                    missing << tr("unit weight");
-                if (blank("c"))
-                    missing << tr("cohesion");
-                if (blank("phi_deg"))
-                    missing << tr("phi");
-                if (missing.isEmpty())
-                    continue;
-                const QString name = material.contains("name") ? jsonText(material.at("name")) : QString();
-                const QString named =
-                    name.trimmed().isEmpty() ? QString() : QStringLiteral(" \"") + name + QLatin1Char('"');
-                const QString line =
-                    tr("material %1%2: %3 empty").arg(QString::number(id), named, missing.join(QStringLiteral(", ")));
-                if (!lines.contains(line))
-                    lines << line;
-            }
+            if (cases[k] == reading.open)
+                addBlankMaterialLines(document_.state(), lines);
+            else
+                addBlankMaterialLines(stateOf(k), lines);
         } catch (const json::exception &) {
         }
     }
@@ -187,26 +274,18 @@ QString AnalysisRuns::runProblem() const {
 
 QStringList AnalysisRuns::casesWithUnusableWaterTable(const std::vector<int> &cases) const {
     QStringList listed;
-    const std::vector<std::string> states = document_.caseStatesNow(cases);
+    const CaseReading reading = readCases(document_, cases);
     for (std::size_t k = 0; k < cases.size(); ++k) {
         const int index = cases[k];
         if (index < 0 || index >= int(document_.cases().size()))
             continue;
         try {
-            const json state = json::parse(states[k]);
-            const auto pore = state.find("pore_pressure");
-            if (pore == state.end() || !pore->contains("mode"))
-                continue;
-            if (pore->at("mode").get<int>() != 1)
-                continue;
-            int count = 0;
-            const auto points = state.find("water_table_points");
-            if (points != state.end() && !points->is_null())
-                count = points->is_array() || points->is_object() ? int(points->size()) : 1;
-            if (count < 2)
+            const std::optional<int> count = index == reading.open ? waterTableInUse(document_.state())
+                                                                   : waterTableInUse(json::parse(reading.states[k]));
+            if (count && *count < 2)
                 listed << QStringLiteral("%1 (%2 point%3)")
-                              .arg(document_.cases()[std::size_t(index)].name, QString::number(count),
-                                   count == 1 ? QString() : QStringLiteral("s"));
+                              .arg(document_.cases()[std::size_t(index)].name, QString::number(*count),
+                                   *count == 1 ? QString() : QStringLiteral("s"));
         } catch (const json::exception &) {
         }
     }

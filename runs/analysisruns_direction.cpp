@@ -86,66 +86,45 @@ std::vector<double> groundSamples(const std::vector<Polygon> &polygons) {
     return samples;
 }
 
-// The samples of groundSamples in its order, sorted as the corners run: their x sorted along the outlines' runs, and
-// the three samples of each merged in. Samples that hold zeros of both signs, which std::sort may leave in either
-// order, are taken from groundSamples itself; any other equal samples are the same number.
-std::vector<double> groundSamplesAlongRuns(const std::vector<Polygon> &polygons) {
-    std::vector<double> xs;
-    for (const Polygon &polygon : polygons)
-        for (const auto &corner : polygon)
-            xs.push_back(corner.first);
-    slope_stability::detail::sort_values(xs);
-    std::vector<double> below(xs.size()), above(xs.size());
-    for (std::size_t i = 0; i < xs.size(); ++i) {
-        below[i] = xs[i] - kSampleStep;
-        above[i] = xs[i] + kSampleStep;
-    }
-    std::vector<double> two(2 * xs.size());
-    std::merge(below.begin(), below.end(), xs.begin(), xs.end(), two.begin());
-    std::vector<double> samples(3 * xs.size());
-    std::merge(two.begin(), two.end(), above.begin(), above.end(), samples.begin());
-    bool plusZero = false, minusZero = false;
-    for (const double x : samples)
-        if (x == 0.0)
-            (std::signbit(x) ? minusZero : plusZero) = true;
-    if (plusZero && minusZero)
-        return groundSamples(polygons);
-    return samples;
-}
-
 // The falls along the ground read at the samples, left to right (a sample without ground passed over), and the facing
 // they make.
-AnalysisRuns::SlopeFacing facingAlong(const std::vector<std::optional<double>> &tops) {
-    AnalysisRuns::SlopeFacing result;
-    bool seen = false;
-    double hiLeft = 0.0;
-    double loLeft = 0.0;
-    for (const std::optional<double> &top : tops) {
+class FacingWalk {
+public:
+    void take(const std::optional<double> &top) {
         if (!top)
-            continue;
+            return;
         const double t = *top;
-        if (seen) {
-            result.fallRight = std::max(result.fallRight, hiLeft - t);
-            result.fallLeft = std::max(result.fallLeft, t - loLeft);
-            hiLeft = std::max(hiLeft, t);
-            loLeft = std::min(loLeft, t);
+        if (seen_) {
+            result_.fallRight = std::max(result_.fallRight, hiLeft_ - t);
+            result_.fallLeft = std::max(result_.fallLeft, t - loLeft_);
+            hiLeft_ = std::max(hiLeft_, t);
+            loLeft_ = std::min(loLeft_, t);
         } else {
-            hiLeft = t;
-            loLeft = t;
-            seen = true;
+            hiLeft_ = t;
+            loLeft_ = t;
+            seen_ = true;
         }
     }
 
-    const double larger = std::max(result.fallRight, result.fallLeft);
-    const double smaller = std::min(result.fallRight, result.fallLeft);
-    if (larger < kFlatFall)
-        result.facing = 0;
-    else if (smaller >= kBothWaysShare * larger)
-        result.facing = 3;
-    else
-        result.facing = result.fallRight > result.fallLeft ? 1 : 2;
-    return result;
-}
+    AnalysisRuns::SlopeFacing facing() const {
+        AnalysisRuns::SlopeFacing result = result_;
+        const double larger = std::max(result.fallRight, result.fallLeft);
+        const double smaller = std::min(result.fallRight, result.fallLeft);
+        if (larger < kFlatFall)
+            result.facing = 0;
+        else if (smaller >= kBothWaysShare * larger)
+            result.facing = 3;
+        else
+            result.facing = result.fallRight > result.fallLeft ? 1 : 2;
+        return result;
+    }
+
+private:
+    AnalysisRuns::SlopeFacing result_;
+    bool seen_ = false;
+    double hiLeft_ = 0.0;
+    double loLeft_ = 0.0;
+};
 
 // Whether a coordinate leaves an edge's height finite whatever the other corners: one that is not finite, or so large
 // that a height might not be, keeps the scan over every edge, whose order then decides.
@@ -163,52 +142,123 @@ bool sweepable(const std::vector<Polygon> &polygons) {
 
 struct Edge {
     double x1, y1, x2, y2, from, to;
+    double ceiling;    // no height the edge gives within its reach is above this
     std::size_t order; // among all edges, polygon by polygon: the first of equal heights wins
 };
 
 Edge edgeOf(const Polygon &polygon, std::size_t i, std::size_t order) {
     const auto &[x1, y1] = polygon[i];
     const auto &[x2, y2] = polygon[(i + 1) % polygon.size()];
-    return {x1, y1, x2, y2, std::min(x1, x2) - kSpan, std::max(x1, x2) + kSpan, order};
+    const double lo = std::min(x1, x2);
+    const double hi = std::max(x1, x2);
+    const double fall = std::fabs(y2 - y1);
+    // Past its ends by kSpan an edge climbs at most twice its rise, and rounding adds a few ulps: the margin is far
+    // larger than either, the ceiling being only a filter that must never leave out an edge that could be on top.
+    const double climb = hi - lo < kSpan ? 0.0 : fall * std::min(1.0, 2.0 * kSpan / (hi - lo));
+    const double highest = std::max(y1, y2);
+    const double ceiling = highest + climb + 1e-9 * (std::fabs(highest) + fall + 1.0);
+    return {x1, y1, x2, y2, lo - kSpan, hi + kSpan, ceiling, order};
 }
 
 // The ground at x over the edges given, as groundTop reads it: an edge counts when x is in its reach, the first of
-// equal heights (by order) wins.
+// equal heights (by order) wins, whatever the order the edges are taken in.
 class TopOver {
 public:
     void take(const Edge &e, double x) {
         const double lo = std::min(e.x1, e.x2);
         const double hi = std::max(e.x1, e.x2);
         const double y = hi - lo < kSpan ? std::max(e.y1, e.y2) : e.y1 + (e.y2 - e.y1) * (x - e.x1) / (e.x2 - e.x1);
-        if (!top_ || y > *top_ || (y == *top_ && e.order < order_)) {
+        if (!top_ || y > *top_ || (y == *top_ && e.order < edge_->order)) {
             top_ = y;
-            order_ = e.order;
+            edge_ = &e;
         }
     }
+    // Whether e can give no height at or above the top found so far.
+    bool below(const Edge &e) const { return top_ && e.ceiling < *top_; }
     const std::optional<double> &top() const { return top_; }
+    const Edge *edge() const { return edge_; }
 
 private:
     std::optional<double> top_;
-    std::size_t order_ = 0;
+    const Edge *edge_ = nullptr;
 };
 
-// The ground at each of the ascending samples of sweepable polygons. Each edge joins the edges in reach once, when
-// the samples reach it, and leaves for good once they pass it: each sample asks only the edges over it.
-void sweepTops(const std::vector<Polygon> &polygons, const std::vector<double> &samples,
-               std::vector<std::optional<double>> &tops) {
+// The working storage of one facing read, kept by each thread between reads: the tables are the size of the section,
+// and memory first touched on every read (an edit of one point reads the facing again) costs more than the read.
+struct FacingScratch {
+    std::vector<double> xs, below, above, two, samples;
     std::vector<Edge> edges;
+    std::vector<std::pair<double, std::size_t>> byFrom;
+    std::vector<const Edge *> inReach;
+};
+
+FacingScratch &facingScratch() {
+    thread_local FacingScratch scratch;
+    return scratch;
+}
+
+// Into scratch.samples, the samples of groundSamples in its order, sorted as the corners run: their x sorted along
+// the outlines' runs, and the three samples of each merged in. Samples that hold zeros of both signs, which std::sort
+// may leave in either order, are taken from groundSamples itself; any other equal samples are the same number.
+void groundSamplesAlongRuns(const std::vector<Polygon> &polygons, FacingScratch &scratch) {
+    std::vector<double> &xs = scratch.xs;
+    xs.clear();
+    for (const Polygon &polygon : polygons)
+        for (const auto &corner : polygon)
+            xs.push_back(corner.first);
+    slope_stability::detail::sort_values(xs);
+    std::vector<double> &below = scratch.below, &above = scratch.above;
+    below.resize(xs.size());
+    above.resize(xs.size());
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        below[i] = xs[i] - kSampleStep;
+        above[i] = xs[i] + kSampleStep;
+    }
+    std::vector<double> &two = scratch.two;
+    two.resize(2 * xs.size());
+    std::merge(below.begin(), below.end(), xs.begin(), xs.end(), two.begin());
+    std::vector<double> &samples = scratch.samples;
+    samples.resize(3 * xs.size());
+    std::merge(two.begin(), two.end(), above.begin(), above.end(), samples.begin());
+    bool plusZero = false, minusZero = false;
+    for (const double x : samples)
+        if (x == 0.0)
+            (std::signbit(x) ? minusZero : plusZero) = true;
+    if (plusZero && minusZero)
+        samples = groundSamples(polygons);
+}
+
+// The facing of the ground at each of the ascending samples of sweepable polygons. Each edge joins the edges in reach
+// once, when the samples reach it, and leaves for good once they pass it: each sample asks only the edges over it,
+// and of those only the ones that may reach the top found so far, the edge on top at the sample before asked first.
+AnalysisRuns::SlopeFacing sweepFacing(const std::vector<Polygon> &polygons, FacingScratch &scratch) {
+    const std::vector<double> &samples = scratch.samples;
+    std::vector<Edge> &edges = scratch.edges;
+    edges.clear();
     for (const Polygon &polygon : polygons)
         for (std::size_t i = 0; i < polygon.size(); ++i)
             edges.push_back(edgeOf(polygon, i, edges.size()));
-    std::sort(edges.begin(), edges.end(), [](const Edge &a, const Edge &b) { return a.from < b.from; });
+    // The edges are taken in the order of their reach's start through their places: moving the edges themselves
+    // through a sort costs more than the sweep.
+    std::vector<std::pair<double, std::size_t>> &byFrom = scratch.byFrom;
+    byFrom.resize(edges.size());
+    for (std::size_t i = 0; i < edges.size(); ++i)
+        byFrom[i] = {edges[i].from, i};
+    std::sort(byFrom.begin(), byFrom.end(),
+              [](const std::pair<double, std::size_t> &a, const std::pair<double, std::size_t> &b) {
+                  return a.first < b.first;
+              });
     std::size_t next = 0;
-    std::vector<const Edge *> inReach;
-    tops.resize(samples.size());
-    for (std::size_t s = 0; s < samples.size(); ++s) {
-        const double x = samples[s];
-        for (; next < edges.size() && edges[next].from <= x; ++next)
-            inReach.push_back(&edges[next]);
+    std::vector<const Edge *> &inReach = scratch.inReach;
+    inReach.clear();
+    const Edge *onTop = nullptr;
+    FacingWalk walk;
+    for (const double x : samples) {
+        for (; next < byFrom.size() && byFrom[next].first <= x; ++next)
+            inReach.push_back(&edges[byFrom[next].second]);
         TopOver top;
+        if (onTop && x <= onTop->to)
+            top.take(*onTop, x);
         for (std::size_t k = 0; k < inReach.size();) {
             const Edge &e = *inReach[k];
             if (!(x <= e.to)) { // passed for good
@@ -217,29 +267,30 @@ void sweepTops(const std::vector<Polygon> &polygons, const std::vector<double> &
                 continue;
             }
             ++k;
-            top.take(e, x);
+            if (!top.below(e))
+                top.take(e, x);
         }
-        tops[s] = top.top();
+        onTop = top.edge();
+        walk.take(top.top());
     }
+    return walk.facing();
 }
 
 } // namespace
 
 AnalysisRuns::SlopeFacing slopeFacingOfPlain(const std::vector<std::vector<std::pair<double, double>>> &polygons) {
-    const std::vector<double> samples = groundSamples(polygons);
-    std::vector<std::optional<double>> tops;
-    tops.reserve(samples.size());
-    for (const double x : samples)
-        tops.push_back(groundTop(polygons, x));
-    return facingAlong(tops);
+    FacingWalk walk;
+    for (const double x : groundSamples(polygons))
+        walk.take(groundTop(polygons, x));
+    return walk.facing();
 }
 
 AnalysisRuns::SlopeFacing slopeFacingOf(const std::vector<std::vector<std::pair<double, double>>> &polygons) {
     if (!sweepable(polygons))
         return slopeFacingOfPlain(polygons);
-    std::vector<std::optional<double>> tops;
-    sweepTops(polygons, groundSamplesAlongRuns(polygons), tops);
-    return facingAlong(tops);
+    FacingScratch &scratch = facingScratch();
+    groundSamplesAlongRuns(polygons, scratch);
+    return sweepFacing(polygons, scratch);
 }
 
 namespace {

@@ -130,7 +130,7 @@ void AnalysisRuns::onCircleExploreFinished(double xc, double yc, double R) {
 
     try {
         const GeometryInputs inputs = computeGeometryInputs();
-        const std::unique_ptr<slope_stability::RegionGeometry> geometry = buildGeometry(inputs);
+        const std::shared_ptr<const slope_stability::RegionGeometry> geometry = buildGeometry(inputs);
         const double engineXc = isDirectionReversed() ? -xc : xc;
         const std::vector<slope_stability::Slice> slices = generateSlicesWithExtras(
             *geometry, inputs.reinforcements, inputs.crackLine, engineXc, yc, R, document_.state().analysis.sliceCount);

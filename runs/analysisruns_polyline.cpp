@@ -34,7 +34,7 @@ std::optional<AnalysisRuns::XY> AnalysisRuns::autoMomentAxis() const {
         if (!inputs.slipPolyline || inputs.slipPolyline->size() < 2)
             return std::nullopt;
         const std::vector<XY> &points = *inputs.slipPolyline;
-        const std::unique_ptr<slope_stability::RegionGeometry> geometry = buildGeometry(inputs);
+        const std::shared_ptr<const slope_stability::RegionGeometry> geometry = buildGeometry(inputs);
         // About an axis at the origin, each slice's middle x is minus its weight arm.
         const std::vector<slope_stability::Slice> slices =
             geometry->generate_slices_on_polyline(points, 0.0, 0.0, document_.state().analysis.sliceCount);
@@ -62,7 +62,7 @@ void AnalysisRuns::showPolylineCrackOnCanvas() {
             canvas_->clearTensionCrack();
             return;
         }
-        const std::unique_ptr<slope_stability::RegionGeometry> geometry = buildGeometry(inputs);
+        const std::shared_ptr<const slope_stability::RegionGeometry> geometry = buildGeometry(inputs);
         slope_stability::SlipSurfaceSpec spec;
         spec.circular = false;
         spec.polyline = *inputs.slipPolyline;

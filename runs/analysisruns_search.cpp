@@ -23,7 +23,7 @@ std::optional<double> AnalysisRuns::runCircularSearchRoad(const QString &caseNam
         document_.edit().analysis.trialCircle.shown = true;
 
         const GeometryInputs inputs = computeGeometryInputs();
-        const std::unique_ptr<slope_stability::RegionGeometry> geometry = buildGeometry(inputs);
+        const std::shared_ptr<const slope_stability::RegionGeometry> geometry = buildGeometry(inputs);
         const slope_stability::AnalyzeOptions options = methodOptions();
         const int sliceCount = document_.state().analysis.sliceCount;
         const slope_stability::SliceHook hook = makeSearchSliceHook(inputs, geometry.get(), sliceCount);

@@ -128,7 +128,7 @@ std::optional<double> AnalysisRuns::finishCircularSearch(const QString &caseName
     if (report.trial.radius > 0.0) {
         try {
             const GeometryInputs inputs = computeGeometryInputs();
-            const std::unique_ptr<slope_stability::RegionGeometry> touchGeometry = buildGeometry(inputs);
+            const std::shared_ptr<const slope_stability::RegionGeometry> touchGeometry = buildGeometry(inputs);
             addLine(text, groundTouchLine(*touchGeometry, report.trial.xc, report.trial.yc, report.trial.radius, true));
         } catch (const std::exception &) {
             // The note is left out when the section cannot be read again.
@@ -139,7 +139,7 @@ std::optional<double> AnalysisRuns::finishCircularSearch(const QString &caseName
     const TrialCircle shown = document_.state().analysis.trialCircle;
     const double engineXc = reversed ? -shown.xc : shown.xc;
     std::vector<slope_stability::Slice> displaySlices;
-    std::unique_ptr<slope_stability::RegionGeometry> displayGeometry;
+    std::shared_ptr<const slope_stability::RegionGeometry> displayGeometry;
     QString anchorsNote;
     try {
         const GeometryInputs inputs = computeGeometryInputs();

@@ -160,7 +160,7 @@ std::optional<SlopeCanvas::CrackFace> AnalysisRuns::circleCrackFace(bool reverse
         inputs.liveLoads.clear();
         inputs.reinforcements.clear();
     }
-    const std::unique_ptr<slope_stability::RegionGeometry> geometry = buildGeometry(inputs);
+    const std::shared_ptr<const slope_stability::RegionGeometry> geometry = buildGeometry(inputs);
 
     const double s = reversed ? -1.0 : 1.0;
     xc *= s;

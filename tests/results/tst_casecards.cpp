@@ -5,6 +5,7 @@
 
 #include "canvas/SlopeCanvas.h"
 #include "document/ProjectDocument.h"
+#include "document/ProjectJson.h"
 #include "results/CaseCard.h"
 #include "results/CaseOverlays.h"
 #include "results/CaseServices.h"
@@ -151,6 +152,8 @@ private Q_SLOTS:
 
     void cardLines_data();
     void cardLines();
+    void openCaseCardReadsItsRecordsAsItsText_data();
+    void openCaseCardReadsItsRecordsAsItsText();
     void cardFollowsTheOpenCase();
     void tickingSaysHowManyAndRecordsNothing();
     void overlaysOfStoredStates_data();
@@ -237,6 +240,47 @@ void TestCaseCards::cardLines() {
     // What the case itself holds never depends on its state.
     QCOMPARE(data.warnings, hasFs ? QStringList{QStringLiteral("w")} : QStringList());
     QCOMPARE(data.method, hasFs ? QStringLiteral("Bishop") : QString());
+}
+
+void TestCaseCards::openCaseCardReadsItsRecordsAsItsText_data() {
+    QTest::addColumn<bool>("polyline");
+    QTest::addColumn<double>("xc");
+    QTest::addColumn<double>("r");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("circle") << false << 12.345678901234567 << 20.5;
+    QTest::newRow("polyline, its ends") << true << 12.0 << 20.5;
+    QTest::newRow("no radius yet") << false << 12.0 << 0.0;
+    QTest::newRow("blank radius leaves the surface out") << false << 12.0 << nan;
+    QTest::newRow("infinite centre leaves the surface out") << true << inf << 20.5;
+    QTest::newRow("negative zero centre") << false << -0.0 << 3.0;
+}
+
+// The open case's card is read from its records, another case's from its stored text: both give the card the text
+// of the same records gives.
+void TestCaseCards::openCaseCardReadsItsRecordsAsItsText() {
+    QFETCH(bool, polyline);
+    QFETCH(double, xc);
+    QFETCH(double, r);
+    tarvelo::ProjectState state;
+    state.analysis.slipSurface.shape =
+        polyline ? tarvelo::SlipSurfaceSettings::Polyline : tarvelo::SlipSurfaceSettings::Circle;
+    state.analysis.trialCircle = {true, xc, -7.25, r};
+    AnalysisCase entry;
+    entry.criticalFs = 1.5;
+    entry.criticalFsMethod = QStringLiteral("Spencer");
+    entry.surfaceEnds = std::array<double, 4>{1.0, 2.5, -3.125, 4.0};
+    entry.slidingMass = 45.66;
+    const tarvelo::CaseCardData records = tarvelo::caseCardDataOf(entry, state);
+    const tarvelo::CaseCardData text = tarvelo::caseCardDataOf(entry, tarvelo::projectToJsonString(state));
+    QCOMPARE(records.surfaceByEnds, text.surfaceByEnds);
+    QCOMPARE(records.centreX, text.centreX);
+    QCOMPARE(std::signbit(records.centreX), std::signbit(text.centreX));
+    QCOMPARE(records.centreY, text.centreY);
+    QCOMPARE(records.radius, text.radius);
+    QCOMPARE(tarvelo::caseCardLines(records), tarvelo::caseCardLines(text));
+    QCOMPARE(records.entry, text.entry);
+    QCOMPARE(records.slidingArea, text.slidingArea);
 }
 
 void TestCaseCards::cardFollowsTheOpenCase() {

@@ -8,6 +8,8 @@
 #include <QtTest>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 
 using namespace inputtest;
@@ -155,6 +157,7 @@ private Q_SLOTS:
     void geometryTakesGammaWAndLoadBreaks();
     void everyRegionExcludedIsRefused();
     void aFaultyRegionPassesTheEnginesError();
+    void sharedGeometryFollowsWhatItIsBuiltFrom();
 };
 
 void TestEngineInput::layeredSlopeEqualsTheInputsWrittenByHand() {
@@ -321,7 +324,7 @@ void TestEngineInput::geometryTakesGammaWAndLoadBreaks() {
     layeredSlope(r.state());
     r.state().liveLoads = {{12.0, 20.0, 10.0}, {3.0, 12.0, 5.0}};
     const GeometryInputs inputs = r.runs.computeGeometryInputs();
-    const std::unique_ptr<slope_stability::RegionGeometry> geometry = r.runs.buildGeometry(inputs);
+    const std::shared_ptr<const slope_stability::RegionGeometry> geometry = r.runs.buildGeometry(inputs);
     QVERIFY(geometry);
     QCOMPARE(geometry->gamma_w(), 9.81);
     QCOMPARE(geometry->load_breaks, (std::vector<double>{3.0, 20.0}));
@@ -336,7 +339,7 @@ void TestEngineInput::everyRegionExcludedIsRefused() {
     r.state().regionMaterialIds = {tarvelo::kNoSoil, tarvelo::kNoSoil, tarvelo::kNoSoil, tarvelo::kNoSoil};
     const GeometryInputs inputs = r.runs.computeGeometryInputs();
     QVERIFY(inputs.regions.empty());
-    std::unique_ptr<slope_stability::RegionGeometry> geometry;
+    std::shared_ptr<const slope_stability::RegionGeometry> geometry;
     try {
         geometry = r.runs.buildGeometry(inputs);
         QFAIL("no geometry may be made without a region");
@@ -354,6 +357,82 @@ void TestEngineInput::aFaultyRegionPassesTheEnginesError() {
     state.regions[0].point_ids = {1, 2};
     const GeometryInputs inputs = tarvelo::computeGeometryInputs(state, false);
     QVERIFY_THROWS_EXCEPTION(slope_stability::ModelGeometryError, tarvelo::buildGeometry(inputs, 9.807));
+}
+
+// The slices of a circle through both layers and the water table, as a geometry cuts them; none when the circle
+// misses the ground.
+std::vector<slope_stability::Slice> circleSlices(Runs &r, const slope_stability::GeometryEngine &geometry) {
+    try {
+        return r.runs.generateSlicesWithExtras(geometry, {}, {}, 25.0, 32.0, 27.0, 30);
+    } catch (const slope_stability::SurfaceGeometryError &) {
+        return {};
+    }
+}
+
+bool sameSlices(const std::vector<slope_stability::Slice> &a, const std::vector<slope_stability::Slice> &b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const slope_stability::Slice &p = a[i];
+        const slope_stability::Slice &q = b[i];
+        if (p.weight != q.weight || p.pore_pressure != q.pore_pressure || p.cohesion != q.cohesion || p.phi != q.phi ||
+            p.width != q.width || p.half_height != q.half_height || p.surface_load != q.surface_load ||
+            p.base_length != q.base_length)
+            return false;
+    }
+    return true;
+}
+
+void TestEngineInput::sharedGeometryFollowsWhatItIsBuiltFrom() {
+    using State = tarvelo::ProjectState;
+    struct Change {
+        const char *name;
+        std::function<void(State &)> edit;
+        bool rebuilt; // a change of what the geometry is built from makes a new one
+    };
+    const Change changes[] = {
+        {"nothing", [](State &) {}, false},
+        {"a point moved a millimetre", [](State &s) { s.points[5].y += 0.001; }, true},
+        {"an outline's corners",
+         [](State &s) {
+             s.regions[1].point_ids = {7, 8, 3, 4, 6};
+         },
+         true},
+        {"a layer's unit weight", [](State &s) { s.regions[1].unit_weight = 19.0; }, true},
+        {"a layer's cohesion", [](State &s) { s.regions[1].c = 13.0; }, true},
+        {"a layer's friction angle", [](State &s) { s.regions[0].phi_deg = 30.0; }, true},
+        {"pore water on in a layer", [](State &s) { s.regions[1].pore_pressure_acts = true; }, true},
+        {"a layer excluded", [](State &s) { s.regionMaterialIds[1] = tarvelo::kNoSoil; }, true},
+        {"a water-table point", [](State &s) { s.water.waterTablePoints[1].second = 9.0; }, true},
+        {"ru in place of the water table", [](State &s) { s.water.mode = tarvelo::PorePressureMode::Ru; }, true},
+        {"a live load", [](State &s) { s.liveLoads[0].q = 12.0; }, true},
+        {"the unit weight of water", [](State &s) { s.settings.gammaW = 10.0; }, true},
+        {"an anchor's capacity", [](State &s) { s.reinforcements[0].capacity = 90.0; }, false},
+        {"the crack line", [](State &s) { s.tensionCrack.line[0].second = 13.0; }, false},
+    };
+    for (const Change &change : changes) {
+        Runs r;
+        layeredSlope(r.state());
+        const std::shared_ptr<const slope_stability::RegionGeometry> before =
+            r.runs.buildGeometry(r.runs.computeGeometryInputs());
+        QVERIFY(r.runs.buildGeometry(r.runs.computeGeometryInputs()) == before);
+        const std::vector<slope_stability::Slice> slicesBefore = circleSlices(r, *before);
+        QVERIFY(!slicesBefore.empty());
+
+        change.edit(r.state());
+        const GeometryInputs inputs = r.runs.computeGeometryInputs();
+        const std::shared_ptr<const slope_stability::RegionGeometry> after = r.runs.buildGeometry(inputs);
+        QVERIFY2((after != before) == change.rebuilt, change.name);
+        // Whether kept or new, it slices as a geometry built afresh from the inputs now.
+        const std::unique_ptr<slope_stability::RegionGeometry> fresh =
+            tarvelo::buildGeometry(inputs, r.state().settings.gammaW);
+        const std::vector<slope_stability::Slice> slicesAfter = circleSlices(r, *after);
+        QVERIFY2(sameSlices(slicesAfter, circleSlices(r, *fresh)), change.name);
+        QCOMPARE(after->load_breaks, fresh->load_breaks);
+        QCOMPARE(after->gamma_w(), fresh->gamma_w());
+        // The circle meets what each change touches: a kept geometry is one whose slices did not change.
+        QVERIFY2(sameSlices(slicesAfter, slicesBefore) == !change.rebuilt, change.name);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestEngineInput)
