@@ -58,7 +58,10 @@ void ProjectDocument::startSingleCase(const QString &name) {
     first.name = name;
     first.checked = true;
     first.state = projectToJsonString();
-    setCases({first}, 0);
+    // Moved, not copied: the state runs to megabytes, and keeps the room its text was written with.
+    std::vector<AnalysisCase> cases;
+    cases.push_back(std::move(first));
+    setCases(std::move(cases), 0);
 }
 
 void ProjectDocument::setCaseTicked(int index, bool ticked) {
@@ -397,12 +400,14 @@ void ProjectDocument::restampInputsPrints(const std::vector<int> &cases) {
 // Project JSON
 
 std::string ProjectDocument::projectToJsonString() const {
+    // The long lists' texts are kept from the last write while their values stay the same: a run reads the records
+    // as text several times, and an edit changes a few of their points.
     if (!holdOpenText_)
-        return tarvelo::projectToJsonString(state_, filePath());
+        return tarvelo::projectToJsonString(state_, filePath(), *textCache_);
     const QString path = filePath();
     if (!heldOpenText_ || heldOpenText_->revision != recordsRevision_ || heldOpenText_->path != path) {
         // Written before it is held: a state that cannot be written holds nothing.
-        std::string text = tarvelo::projectToJsonString(state_, path);
+        std::string text = tarvelo::projectToJsonString(state_, path, *textCache_);
         heldOpenText_ = HeldOpenText{recordsRevision_, path, std::move(text)};
     }
     return heldOpenText_->text;

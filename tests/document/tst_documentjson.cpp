@@ -82,7 +82,7 @@ private Q_SLOTS:
     void textsMadeTogetherMatchTheirOwnWriters();
     void parsedDocumentReadsAsItsText_data();
     void parsedDocumentReadsAsItsText();
-    void textsWithKeptPointTextsAreThePlainWritersThroughEdits();
+    void textsWithKeptListTextsAreThePlainWritersThroughEdits();
 };
 
 void TestDocumentJson::writesTheStoredTextByteForByte() {
@@ -634,12 +634,13 @@ void TestDocumentJson::textsMadeTogetherMatchTheirOwnWriters() {
     QVERIFY(bare.key.empty() && bare.openState.empty());
 }
 
-// The texts written with the points' texts kept from the writes before are those of the plain writer, write after
-// write: over surveyed ground to the millimetre, and through edits of single points, numbers that are written in a
-// form of their own (-0, no number, exponents), points taken away and added, and user texts that spell what the
-// writer puts where the points go. Written over the texts of the write before (longer or shorter), they are the same
-// texts, and a string that holds enough memory for its text keeps it.
-void TestDocumentJson::textsWithKeptPointTextsAreThePlainWritersThroughEdits() {
+// The texts written with the long lists' texts kept from the writes before (the document's, and the open records'
+// project text) are those of the plain writer, write after write: over surveyed ground to the millimetre, and through
+// edits of single points, numbers that are written in a form of their own (-0, no number, exponents), points taken
+// away and added, user texts that spell what the writer puts where the lists go, and edits of the water table and of
+// the regions' outlines, regions added and taken away. Written over the texts of the write before (longer or shorter),
+// they are the same texts, and a string that holds enough memory for its text keeps it.
+void TestDocumentJson::textsWithKeptListTextsAreThePlainWritersThroughEdits() {
     tarvelo::DocumentContent content = samples::sampleContent();
     std::uint32_t seed = 20261216u;
     const auto next = [&seed] {
@@ -654,9 +655,13 @@ void TestDocumentJson::textsWithKeptPointTextsAreThePlainWritersThroughEdits() {
                                        std::round((15.0 + (2.0 * next() - 1.0) * 0.05) * 1000.0) / 1000.0});
     tarvelo::DocumentTextCache cache;
     tarvelo::DocumentTextCache overCache;
+    tarvelo::DocumentTextCache projectCache;
     tarvelo::DocumentTexts over;
     int keptMemory = 0;
     const auto writesAsPlain = [&](const char *what) {
+        QVERIFY2(tarvelo::projectToJsonString(content.open, QString(), projectCache) ==
+                     tarvelo::projectToJsonString(content.open),
+                 what);
         for (const int open : {0, 2}) {
             content.openCaseIndex = open;
             for (const bool details : {true, false}) {
@@ -726,10 +731,34 @@ void TestDocumentJson::textsWithKeptPointTextsAreThePlainWritersThroughEdits() {
     other["text_annotations"] = json::array({{{"x", 0.0}, {"y", 0.0}, {"text", "<discarded>"}}});
     content.cases[1].state = other.dump(2);
     writesAsPlain("texts that spell the held value");
+    // The other lists held out: the regions' outlines and the water table, edited as the points are.
+    QVERIFY(!content.open.regions.empty());
+    content.open.water.waterTablePoints = {{0.0, 16.0}, {40.0, 14.5}, {80.0, 12.0}};
+    writesAsPlain("a water table");
+    content.open.water.waterTablePoints[1].second = -0.0;
+    writesAsPlain("a water table point at -0");
+    content.open.water.waterTablePoints[1].second = 0.0;
+    writesAsPlain("the same point at 0");
+    content.open.water.waterTablePoints[2].first = std::numeric_limits<double>::quiet_NaN();
+    writesAsPlain("a water table point that is no number");
+    content.open.water.waterTablePoints.clear();
+    writesAsPlain("no water table");
+    content.open.regions.front().point_ids.push_back(500);
+    writesAsPlain("a region's outline lengthened");
+    content.open.regions.front().point_ids.front() = -7;
+    writesAsPlain("a region's outline renumbered");
+    content.open.regions.push_back(samples::region(99, {1, 2, 3}, 18.0, 5.0, 30.0));
+    writesAsPlain("a region added");
+    content.open.regions.erase(content.open.regions.begin());
+    writesAsPlain("the first region taken away");
+    content.open.regions.back().point_ids.clear();
+    writesAsPlain("a region without an outline");
     content.open.points.clear();
     writesAsPlain("no points");
     content.open.points.push_back({1, 0.0, 0.0});
     writesAsPlain("one point");
+    content.open.regions.clear();
+    writesAsPlain("no regions");
     QVERIFY(keptMemory > 50);
 }
 
