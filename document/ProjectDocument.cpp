@@ -634,7 +634,7 @@ void ProjectDocument::setProjectPath(const QString &path) {
 
 void ProjectDocument::takeSnapshotBaseline() {
     DocumentTexts texts = writeDocument(true, true);
-    lastSnapshot_ = std::make_shared<const DocumentSnapshot>(std::move(texts.document), keyBuffer_);
+    lastSnapshot_ = std::make_shared<const DocumentSnapshot>(std::move(texts.document), keyBuffer_, openCaseIndex_);
 }
 
 std::shared_ptr<const DocumentSnapshot> ProjectDocument::recordState() {
@@ -647,25 +647,6 @@ void ProjectDocument::undoBaselineOnOpenCase() {
     takeResultBaseline();
 }
 
-namespace {
-
-// The open case of a recorded state; -1 for none (the empty state, a text that does not say).
-int openCaseOf(const DocumentSnapshot &state) {
-    if (!state.written())
-        return state.openCaseWhileUnwritten();
-    if (state.empty())
-        return -1;
-    try {
-        const nlohmann::json document = nlohmann::json::parse(state.text());
-        const auto open = document.find("current_case");
-        return open != document.end() && open->is_number_integer() ? open->get<int>() : -1;
-    } catch (const nlohmann::json::exception &) {
-        return -1;
-    }
-}
-
-} // namespace
-
 void ProjectDocument::takeResultBaseline() {
     const std::shared_ptr<const DocumentSnapshot> was = lastSnapshot_;
     if (!deferBaselines_)
@@ -674,7 +655,7 @@ void ProjectDocument::takeResultBaseline() {
         lastSnapshot_ = recordStateToWriteLater();
     // A result (or its details) stored on the case the neighbouring steps end on belongs to that
     // state. A case switched to is not: a redo goes back to the case its step was made in.
-    if (!undoStack_ || openCaseOf(*was) != openCaseIndex_)
+    if (!undoStack_ || was->openCase() != openCaseIndex_)
         return;
     const int index = undoStack_->index();
     const auto *below =
@@ -780,7 +761,7 @@ void ProjectDocument::pushSnapshotIfChanged(const QString &stepName) {
             keyBuffer_->holder = keyHolder;
         return;
     }
-    auto document = std::make_shared<const DocumentSnapshot>(std::move(texts.document), keyBuffer_);
+    auto document = std::make_shared<const DocumentSnapshot>(std::move(texts.document), keyBuffer_, openCaseIndex_);
     if (undoStack_)
         undoStack_->push(new ProjectSnapshotCommand(this, lastSnapshot_, document, stepName));
     lastSnapshot_ = std::move(document);
