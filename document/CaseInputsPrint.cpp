@@ -125,11 +125,21 @@ json solverInputs(const json &project, bool forStoredResult) {
 
 std::string digestOf(const json &project, bool forStoredResult) {
     const std::string text = solverInputs(project, forStoredResult).dump(-1, ' ', false, json::error_handler_t::strict);
-    const QByteArray digest = QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Sha256);
-    return digest.toHex().toStdString();
+    return printOfPieces({text});
 }
 
 } // namespace
+
+json caseSolverInputs(const json &project, bool forStoredResult) {
+    return solverInputs(project, forStoredResult);
+}
+
+std::string printOfPieces(const std::vector<std::string_view> &pieces) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const std::string_view piece : pieces)
+        hash.addData(QByteArrayView(piece.data(), qsizetype(piece.size())));
+    return hash.result().toHex().toStdString();
+}
 
 std::string caseInputsPrint(const std::string &projectJson, bool forStoredResult) {
     try {

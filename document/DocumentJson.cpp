@@ -309,21 +309,17 @@ void writeTexts(const DocumentContent &content, json screen, bool withDetails, b
 // A held value found where no held list of the cache stands: the texts are written by the plain writer instead.
 struct HeldPlacesMismatch {};
 
-// text with every <discarded> that stands outside its strings replaced by the text held gives for its place (counted
-// from 0 in the text's order) and the indent of its line. Only a value held out writes so (a parsed text never holds
-// one), and no string can end the scan early: the writer escapes every quote within one. The places are found first,
-// so that the text is copied once, into a string of its final size: into, whose memory is used again when it holds
-// enough, and so does a fresh one with roomToGrow. Throws HeldPlacesMismatch unless the places come in whole rounds
-// of count (one per copy of the project).
-void spliceHeld(const std::string &text, std::size_t count,
-                const std::function<const std::string &(std::size_t, int)> &held, std::string &into,
-                bool roomToGrow = false) {
-    static constexpr char kHeld[] = "<discarded>";
-    constexpr std::size_t kHeldSize = sizeof(kHeld) - 1;
-    struct Place {
-        std::size_t at;
-        int indent;
-    };
+// Where a held value stands in text: every <discarded> outside its strings, with the indent of its line. Only a value
+// held out writes so (a parsed text never holds one), and no string can end the scan early: the writer escapes every
+// quote within one.
+constexpr char kHeld[] = "<discarded>";
+constexpr std::size_t kHeldSize = sizeof(kHeld) - 1;
+struct Place {
+    std::size_t at;
+    int indent;
+};
+
+std::vector<Place> heldPlaces(const std::string &text) {
     std::vector<Place> places;
     std::size_t lineStart = 0;
     bool inString = false;
@@ -346,6 +342,17 @@ void spliceHeld(const std::string &text, std::size_t count,
             i += kHeldSize - 1;
         }
     }
+    return places;
+}
+
+// text with every held value replaced by the text held gives for its place (counted from 0 in the text's order) and
+// the indent of its line. The places are found first, so that the text is copied once, into a string of its final
+// size: into, whose memory is used again when it holds enough, and so does a fresh one with roomToGrow. Throws
+// HeldPlacesMismatch unless the places come in whole rounds of count (one per copy of the project).
+void spliceHeld(const std::string &text, std::size_t count,
+                const std::function<const std::string &(std::size_t, int)> &held, std::string &into,
+                bool roomToGrow = false) {
+    const std::vector<Place> places = heldPlaces(text);
     if (count == 0 || places.size() % count != 0)
         throw HeldPlacesMismatch();
     // Within one text a list stands at one indent wherever it stands, so a piece asked for again is the same.
@@ -425,6 +432,41 @@ std::string projectToJsonString(const ProjectState &state, const QString &projec
         return projectToJsonString(state, projectPath);
     }
     return text;
+}
+
+CaseInputsPrints caseInputsPrints(const ProjectState &state, const QString &projectPath, DocumentTextCache &cache) {
+    cache.takePoints(state.points);
+    cache.takeLists(state);
+    const json project = projectToJsonValueWithListsHeld(state, projectPath);
+    // Each print as caseInputsPrints takes it: empty when its inputs cannot be written.
+    const auto print = [&](bool forStoredResult) -> std::string {
+        try {
+            const json inputs = caseSolverInputs(project, forStoredResult);
+            const std::string text = compact(inputs);
+            const std::vector<Place> places = heldPlaces(text);
+            // The points and every region's outline; the water table when the inputs hold it (it is held last).
+            const std::size_t expected = cache.heldCount() - (inputs.contains("water_table_points") ? 0 : 1);
+            if (places.size() != expected)
+                return caseInputsPrint(projectToJsonString(state, projectPath), forStoredResult);
+            std::vector<std::string_view> pieces;
+            pieces.reserve(2 * places.size() + 1);
+            const std::string_view whole = text;
+            std::size_t copied = 0;
+            for (std::size_t k = 0; k < places.size(); ++k) {
+                pieces.push_back(whole.substr(copied, places[k].at - copied));
+                pieces.push_back(cache.heldCompact(k));
+                copied = places[k].at + kHeldSize;
+            }
+            pieces.push_back(whole.substr(copied));
+            return printOfPieces(pieces);
+        } catch (const std::exception &) {
+            return {};
+        }
+    };
+    CaseInputsPrints prints;
+    prints.run = print(false);
+    prints.stored = print(true);
+    return prints;
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // The document JSON: the project JSON of the case on screen with every case ("cases", each with
 // its own project JSON as "state" and its stored result) and the open case ("current_case"). A
 // project file holds it, every undo step holds it, and the saved-content key is made from it.
+#include "document/CaseInputsPrint.h"
 #include "document/ProjectJson.h"
 #include "document/ProjectState.h"
 
@@ -110,6 +111,10 @@ private:
 
 // projectToJsonString with the held lists' texts taken from cache: the same text.
 std::string projectToJsonString(const ProjectState &state, const QString &projectPath, DocumentTextCache &cache);
+
+// caseInputsPrints of projectToJsonString(state, projectPath), taken from the records with the held lists' texts of
+// cache rather than from the text read back: the same prints.
+CaseInputsPrints caseInputsPrints(const ProjectState &state, const QString &projectPath, DocumentTextCache &cache);
 
 // documentToJsonTexts with the held lists' texts taken from cache: the same texts.
 DocumentTexts documentToJsonTexts(const DocumentContent &content, bool withDetails, bool withOpenState, bool withKey,

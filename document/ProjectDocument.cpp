@@ -246,8 +246,16 @@ ProjectDocument::ScreenPrint &ProjectDocument::screenPrintOf(const std::string &
 
 std::string ProjectDocument::screenInputsPrint(const std::string &screen, bool forStoredResult) const {
     ScreenPrint &held = screenPrintOf(screen);
-    if (!held.prints)
-        held.prints = caseInputsPrints(screen);
+    if (!held.prints) {
+        // The screen is almost always the records' text just written: its prints are then taken from the records,
+        // without reading megabytes of text back. Any other text is read.
+        bool ofRecords = false;
+        try {
+            ofRecords = tarvelo::projectToJsonString(state_, filePath(), *textCache_) == screen;
+        } catch (const std::exception &) {
+        }
+        held.prints = ofRecords ? caseInputsPrints(state_, filePath(), *textCache_) : caseInputsPrints(screen);
+    }
     return forStoredResult ? held.prints->stored : held.prints->run;
 }
 

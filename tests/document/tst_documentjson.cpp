@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 
 #include <nlohmann/json.hpp>
@@ -83,6 +84,7 @@ private Q_SLOTS:
     void parsedDocumentReadsAsItsText_data();
     void parsedDocumentReadsAsItsText();
     void textsWithKeptListTextsAreThePlainWritersThroughEdits();
+    void printsOfTheRecordsAreThoseOfTheirText();
 };
 
 void TestDocumentJson::writesTheStoredTextByteForByte() {
@@ -760,6 +762,63 @@ void TestDocumentJson::textsWithKeptListTextsAreThePlainWritersThroughEdits() {
     content.open.regions.clear();
     writesAsPlain("no regions");
     QVERIFY(keptMemory > 50);
+}
+
+// The inputs prints taken from the records, with the long lists' texts kept from the writes before, are those of the
+// records' text read back, edit after edit: through every member whose print depends on a mode (the water table, ru,
+// the block search's axis, a polyline surface, the trial circle searched) and lists edited, emptied and numbered in
+// forms of their own.
+void TestDocumentJson::printsOfTheRecordsAreThoseOfTheirText() {
+    using tarvelo::PorePressureMode;
+    using tarvelo::SearchSettings;
+    struct Edit {
+        const char *what;
+        std::function<void(tarvelo::ProjectState &)> apply;
+    };
+    const std::vector<Edit> edits = {
+        {"as sampled", [](tarvelo::ProjectState &) {}},
+        {"a point moved", [](tarvelo::ProjectState &s) { s.points[1].y += 0.001; }},
+        {"a water table point moved", [](tarvelo::ProjectState &s) { s.water.waterTablePoints[1].second = -0.0; }},
+        {"ru, the water table kept", [](tarvelo::ProjectState &s) { s.water.mode = PorePressureMode::Ru; }},
+        {"dry", [](tarvelo::ProjectState &s) { s.water.mode = PorePressureMode::Dry; }},
+        {"the water table again", [](tarvelo::ProjectState &s) { s.water.mode = PorePressureMode::WaterTable; }},
+        {"the block search", [](tarvelo::ProjectState &s) { s.analysis.search.method = SearchSettings::BlockSearch; }},
+        {"its axis moved", [](tarvelo::ProjectState &s) { s.analysis.slipSurface.axisX = 17.25; }},
+        {"a polyline surface",
+         [](tarvelo::ProjectState &s) { s.analysis.slipSurface.shape = tarvelo::SlipSurfaceSettings::Polyline; }},
+        {"the trial circle searched",
+         [](tarvelo::ProjectState &s) { s.analysis.search.method = SearchSettings::SpecifiedCircle; }},
+        {"a region's outline edited", [](tarvelo::ProjectState &s) { s.regions.front().point_ids.push_back(99); }},
+        {"a region added",
+         [](tarvelo::ProjectState &s) {
+             s.regions.push_back(samples::region(50, {1, 2, 3}, 18.0, 5.0, 30.0));
+         }},
+        {"numbers of forms of their own",
+         [](tarvelo::ProjectState &s) {
+             s.points[0].x = -0.0;
+             s.points[1].y = std::numeric_limits<double>::quiet_NaN();
+             s.water.waterTablePoints[0].first = 1.5e-300;
+         }},
+        {"texts that spell the held value",
+         [](tarvelo::ProjectState &s) {
+             s.materials.front().name = QStringLiteral("<discarded>");
+             s.textAnnotations.push_back({1.0, 2.0, QStringLiteral("\\<discarded>\"")});
+         }},
+        {"no water table", [](tarvelo::ProjectState &s) { s.water.waterTablePoints.clear(); }},
+        {"no regions", [](tarvelo::ProjectState &s) { s.regions.clear(); }},
+        {"no points", [](tarvelo::ProjectState &s) { s.points.clear(); }},
+    };
+    tarvelo::ProjectState state = samples::sampleState();
+    QVERIFY(state.water.mode == PorePressureMode::WaterTable && state.water.waterTablePoints.size() >= 2);
+    tarvelo::DocumentTextCache cache;
+    for (const Edit &edit : edits) {
+        edit.apply(state);
+        const tarvelo::CaseInputsPrints kept = tarvelo::caseInputsPrints(state, QString(), cache);
+        const tarvelo::CaseInputsPrints plain = tarvelo::caseInputsPrints(tarvelo::projectToJsonString(state));
+        QVERIFY2(!plain.run.empty() && !plain.stored.empty(), edit.what);
+        QVERIFY2(kept.run == plain.run, edit.what);
+        QVERIFY2(kept.stored == plain.stored, edit.what);
+    }
 }
 
 void TestDocumentJson::parsedDocumentReadsAsItsText_data() {
