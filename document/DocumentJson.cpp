@@ -812,9 +812,12 @@ DocumentRead documentFromJson(const json &document, const ProjectReadContext &co
 }
 
 std::string savedContentKey(const std::string &document) {
-    json key = json::parse(document);
-    keepKeyedContent(key);
-    return compact(key);
+    return savedContentKeyOf(json::parse(document));
+}
+
+std::string savedContentKeyOf(json document) {
+    keepKeyedContent(document);
+    return compact(document);
 }
 
 } // namespace tarvelo

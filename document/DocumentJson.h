@@ -141,5 +141,7 @@ DocumentRead documentFromJson(const nlohmann::json &document, const ProjectReadC
 // search is of that one circle). Equal keys mean the same project. Throws the JSON library's
 // errors for a text that is not a JSON object.
 std::string savedContentKey(const std::string &document);
+// The same of a document's tree, which the key is cut from: the key of the text the tree is written to.
+std::string savedContentKeyOf(nlohmann::json document);
 
 } // namespace tarvelo

@@ -605,6 +605,8 @@ void TestDocumentJson::savedKeyIgnoresWhatIsNoChange() {
     if (path == "/search") // with the one-circle search, moving the circle is an edit
         document["search"] = changed["search"], changed["trial_circle"]["xc"] = 12;
     QCOMPARE(tarvelo::savedContentKey(changed.dump()) != tarvelo::savedContentKey(document.dump()), counts);
+    // Cut from the tree (as a save does from the tree it writes), the key is that of the tree's text.
+    QCOMPARE(tarvelo::savedContentKeyOf(changed), tarvelo::savedContentKey(changed.dump()));
     // Only the keys present are taken out.
     const std::string bare = R"({"format":"slope_stability_project","geometry":{"points":[]}})";
     QCOMPARE(tarvelo::savedContentKey(bare), bare);
