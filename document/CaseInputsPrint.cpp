@@ -13,13 +13,15 @@ using json = nlohmann::json;
 
 namespace {
 
-// A copy of object's member key, or null when object is not an object or has no such member.
-// Every member is read through it one level at a time, so a missing level anywhere gives null.
-json at(const json &object, const char *key) {
+// object's member key, or null when object is not an object or has no such member. Every member
+// is read through it one level at a time, so a missing level anywhere gives null. A reference, not
+// a copy: the points and the regions run to megabytes, and only what the print holds is copied.
+const json &at(const json &object, const char *key) {
+    static const json none;
     if (!object.is_object())
-        return nullptr;
+        return none;
     const auto found = object.find(key);
-    return found == object.end() ? json(nullptr) : *found;
+    return found == object.end() ? none : *found;
 }
 
 bool isTrue(const json &value) {
@@ -36,10 +38,10 @@ void setUnlessDefault(json &inputs, const char *key, const json &value, double f
 json solverInputs(const json &project, bool forStoredResult) {
     json inputs = json::object();
 
-    const json geometry = at(project, "geometry");
+    const json &geometry = at(project, "geometry");
     inputs["points"] = at(geometry, "points");
     inputs["regions"] = json::array();
-    const json regions = at(geometry, "regions");
+    const json &regions = at(geometry, "regions");
     if (regions.is_array()) {
         for (const json &region : regions) {
             json object = json::object();
@@ -54,15 +56,15 @@ json solverInputs(const json &project, bool forStoredResult) {
     inputs["reinforcements"] = at(project, "reinforcements");
     inputs["seismic"] = at(project, "seismic");
 
-    const json settings = at(project, "project_settings");
+    const json &settings = at(project, "project_settings");
     setUnlessDefault(inputs, "gamma_w", at(settings, "gamma_w"), 9.807, 1e-12);
     setUnlessDefault(inputs, "gle_lambda_tol", at(settings, "gle_lambda_tol"), 1e-5, 1e-15);
 
     inputs["analysis_direction"] = at(project, "analysis_direction");
 
     // A mode written as 1.0 is not a mode: only a JSON integer counts.
-    const json pore = at(project, "pore_pressure");
-    const json modeValue = at(pore, "mode");
+    const json &pore = at(project, "pore_pressure");
+    const json &modeValue = at(pore, "mode");
     const json mode = modeValue.is_number_integer() ? modeValue : json(0);
     inputs["pore_mode"] = mode;
     if (mode == 1) {
@@ -75,7 +77,7 @@ json solverInputs(const json &project, bool forStoredResult) {
         }
     }
 
-    const json crack = at(project, "tension_crack");
+    const json &crack = at(project, "tension_crack");
     if (isTrue(at(crack, "enabled"))) {
         inputs["crack_line"] = at(crack, "line");
         inputs["crack_water_fraction"] = at(crack, "water_fraction");
@@ -98,22 +100,22 @@ json solverInputs(const json &project, bool forStoredResult) {
             }
         }
     }
-    const json methodValue = at(search, "method");
+    const json &methodValue = at(search, "method");
     const json method = methodValue.is_number_integer() ? methodValue : json(0);
     inputs["search"] = search;
 
-    const json slip = at(project, "slip_surface");
-    const json shape = at(slip, "shape");
+    const json &slip = at(project, "slip_surface");
+    const json &shape = at(slip, "shape");
     const bool polyline = shape.is_string() && shape.get_ref<const std::string &>() == "polyline";
     if (polyline && forStoredResult)
         inputs["slip"] = slip;
 
-    const json circle = at(project, "trial_circle");
+    const json &circle = at(project, "trial_circle");
     inputs["n_slices"] = at(circle, "n_slices");
     if (!polyline && method == 3)
         inputs["circle"] = json::array({at(circle, "xc"), at(circle, "yc"), at(circle, "r")});
 
-    const json prefs = at(project, "ui_prefs");
+    const json &prefs = at(project, "ui_prefs");
     inputs["min_sliding_area"] = at(prefs, "min_sliding_area");
     inputs["min_sliding_depth"] = at(prefs, "min_sliding_depth");
     if (isTrue(at(prefs, "slip_limits_enabled")))
@@ -123,11 +125,21 @@ json solverInputs(const json &project, bool forStoredResult) {
 
 std::string digestOf(const json &project, bool forStoredResult) {
     const std::string text = solverInputs(project, forStoredResult).dump(-1, ' ', false, json::error_handler_t::strict);
-    const QByteArray digest = QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Sha256);
-    return digest.toHex().toStdString();
+    return printOfPieces({text});
 }
 
 } // namespace
+
+json caseSolverInputs(const json &project, bool forStoredResult) {
+    return solverInputs(project, forStoredResult);
+}
+
+std::string printOfPieces(const std::vector<std::string_view> &pieces) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const std::string_view piece : pieces)
+        hash.addData(QByteArrayView(piece.data(), qsizetype(piece.size())));
+    return hash.result().toHex().toStdString();
+}
 
 std::string caseInputsPrint(const std::string &projectJson, bool forStoredResult) {
     try {

@@ -1,7 +1,11 @@
 #pragma once
 // The inputs print of one analysis case: a digest of exactly the members of its project JSON that
 // the analysis reads, so that a stored result can tell whether it still belongs to its case.
+#include <nlohmann/json_fwd.hpp>
+
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace tarvelo {
 
@@ -19,5 +23,11 @@ struct CaseInputsPrints {
     std::string stored; // forStoredResult true
 };
 CaseInputsPrints caseInputsPrints(const std::string &projectJson);
+
+// The members of project (a project JSON value) that the print digests, as caseInputsPrint takes them from the value
+// its text is read into. A member held out of project stays held out of them.
+nlohmann::json caseSolverInputs(const nlohmann::json &project, bool forStoredResult);
+// The print of a compact JSON text of solver inputs given in pieces: that of the whole text.
+std::string printOfPieces(const std::vector<std::string_view> &pieces);
 
 } // namespace tarvelo

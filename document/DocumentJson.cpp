@@ -2,6 +2,7 @@
 
 #include "document/ProjectJsonFields.h"
 #include "document/ProjectJsonView.h"
+#include "document/ProjectJsonWater.h"
 #include "document/ResultRows.h"
 #include "document/SharedParts.h"
 
@@ -14,6 +15,7 @@
 #include <map>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 
 namespace tarvelo {
 
@@ -304,17 +306,20 @@ void writeTexts(const DocumentContent &content, json screen, bool withDetails, b
     }
 }
 
-// text with every <discarded> that stands outside its strings replaced by what held gives for the indent of its
-// line. Only a value held out writes so (a parsed text never holds one), and no string can end the scan early: the
-// writer escapes every quote within one. The places are found first, so that the text is copied once, into a string
-// of its final size: into, whose memory is used again when it holds enough.
-void spliceHeld(const std::string &text, const std::function<const std::string &(int)> &held, std::string &into) {
-    static constexpr char kHeld[] = "<discarded>";
-    constexpr std::size_t kHeldSize = sizeof(kHeld) - 1;
-    struct Place {
-        std::size_t at;
-        int indent;
-    };
+// A held value found where no held list of the cache stands: the texts are written by the plain writer instead.
+struct HeldPlacesMismatch {};
+
+// Where a held value stands in text: every <discarded> outside its strings, with the indent of its line. Only a value
+// held out writes so (a parsed text never holds one), and no string can end the scan early: the writer escapes every
+// quote within one.
+constexpr char kHeld[] = "<discarded>";
+constexpr std::size_t kHeldSize = sizeof(kHeld) - 1;
+struct Place {
+    std::size_t at;
+    int indent;
+};
+
+std::vector<Place> heldPlaces(const std::string &text) {
     std::vector<Place> places;
     std::size_t lineStart = 0;
     bool inString = false;
@@ -337,19 +342,33 @@ void spliceHeld(const std::string &text, const std::function<const std::string &
             i += kHeldSize - 1;
         }
     }
+    return places;
+}
+
+// text with every held value replaced by the text held gives for its place (counted from 0 in the text's order) and
+// the indent of its line. The places are found first, so that the text is copied once, into a string of its final
+// size: into, whose memory is used again when it holds enough, and so does a fresh one with roomToGrow. Throws
+// HeldPlacesMismatch unless the places come in whole rounds of count (one per copy of the project).
+void spliceHeld(const std::string &text, std::size_t count,
+                const std::function<const std::string &(std::size_t, int)> &held, std::string &into,
+                bool roomToGrow = false) {
+    const std::vector<Place> places = heldPlaces(text);
+    if (count == 0 || places.size() % count != 0)
+        throw HeldPlacesMismatch();
+    // Within one text a list stands at one indent wherever it stands, so a piece asked for again is the same.
+    std::size_t size = text.size();
+    for (std::size_t k = 0; k < places.size(); ++k)
+        size += held(k % count, places[k].indent).size() - kHeldSize;
+    // A string that held a text of about this size (the one this text replaces) gets room for the next texts to grow
+    // by an edit's few bytes; a fresh one takes little more than its text.
     into.clear();
+    if (into.capacity() < size)
+        into.reserve(roomToGrow || into.capacity() >= size / 2 ? size + size / 64 : size + places.size() * kHeldSize);
     std::size_t copied = 0;
-    for (const Place &place : places) {
-        // Each piece is taken as it is appended: one held for another indent may be written over it.
-        const std::string &piece = held(place.indent);
-        const std::size_t size = text.size() + places.size() * piece.size();
-        // A string that held a text of about this size (the one this text replaces) gets room for the next
-        // texts to grow by an edit's few bytes; a fresh one takes only its text.
-        if (copied == 0 && into.capacity() < size)
-            into.reserve(into.capacity() >= size / 2 ? size + size / 64 : size);
-        into.append(text, copied, place.at - copied);
-        into += piece;
-        copied = place.at + kHeldSize;
+    for (std::size_t k = 0; k < places.size(); ++k) {
+        into.append(text, copied, places[k].at - copied);
+        into += held(k % count, places[k].indent);
+        copied = places[k].at + kHeldSize;
     }
     into.append(text, copied, std::string::npos);
 }
@@ -377,12 +396,138 @@ DocumentTexts documentToJsonTexts(const DocumentContent &content, bool withDetai
 void documentToJsonTexts(const DocumentContent &content, bool withDetails, bool withOpenState, bool withKey,
                          DocumentTextCache &cache, DocumentTexts &into) {
     cache.takePoints(content.open.points);
-    const auto compactPoints = [&cache](int) -> const std::string & { return cache.compactPoints(); };
-    const auto indentedPoints = [&cache](int indent) -> const std::string & { return cache.indentedPoints(indent); };
-    writeTexts(
-        content, projectToJsonValueWithPointsHeld(content.open, content.projectPath), withDetails, withOpenState,
-        withKey, [&](std::string text, std::string &out) { spliceHeld(text, compactPoints, out); },
-        [&](std::string text, std::string &out) { spliceHeld(text, indentedPoints, out); }, into);
+    cache.takeLists(content.open);
+    const std::size_t count = cache.heldCount();
+    const auto compactHeld = [&cache](std::size_t place, int) -> const std::string & {
+        return cache.heldCompact(place);
+    };
+    const auto indentedHeld = [&cache](std::size_t place, int indent) -> const std::string & {
+        return cache.heldIndented(place, indent);
+    };
+    try {
+        writeTexts(
+            content, projectToJsonValueWithListsHeld(content.open, content.projectPath), withDetails, withOpenState,
+            withKey, [&](std::string text, std::string &out) { spliceHeld(text, count, compactHeld, out); },
+            [&](std::string text, std::string &out) { spliceHeld(text, count, indentedHeld, out); }, into);
+    } catch (const HeldPlacesMismatch &) {
+        writeTexts(content, projectToJsonValue(content.open, content.projectPath), withDetails, withOpenState, withKey,
+                   same, same, into);
+    }
+}
+
+std::string projectToJsonString(const ProjectState &state, const QString &projectPath, DocumentTextCache &cache) {
+    // With room to grow: the text becomes the open case's stored state, which the next document write writes over.
+    cache.takePoints(state.points);
+    cache.takeLists(state);
+    std::string text;
+    try {
+        spliceHeld(
+            projectToJsonValueWithListsHeld(state, projectPath).dump(2, ' ', false, json::error_handler_t::strict),
+            cache.heldCount(),
+            [&cache](std::size_t place, int indent) -> const std::string & {
+                return cache.heldIndented(place, indent);
+            },
+            text, true);
+    } catch (const HeldPlacesMismatch &) {
+        return projectToJsonString(state, projectPath);
+    }
+    return text;
+}
+
+CaseInputsPrints caseInputsPrints(const ProjectState &state, const QString &projectPath, DocumentTextCache &cache) {
+    cache.takePoints(state.points);
+    cache.takeLists(state);
+    const json project = projectToJsonValueWithListsHeld(state, projectPath);
+    // Each print as caseInputsPrints takes it: empty when its inputs cannot be written.
+    const auto print = [&](bool forStoredResult) -> std::string {
+        try {
+            const json inputs = caseSolverInputs(project, forStoredResult);
+            const std::string text = compact(inputs);
+            const std::vector<Place> places = heldPlaces(text);
+            // The points and every region's outline; the water table when the inputs hold it (it is held last).
+            const std::size_t expected = cache.heldCount() - (inputs.contains("water_table_points") ? 0 : 1);
+            if (places.size() != expected)
+                return caseInputsPrint(projectToJsonString(state, projectPath), forStoredResult);
+            std::vector<std::string_view> pieces;
+            pieces.reserve(2 * places.size() + 1);
+            const std::string_view whole = text;
+            std::size_t copied = 0;
+            for (std::size_t k = 0; k < places.size(); ++k) {
+                pieces.push_back(whole.substr(copied, places[k].at - copied));
+                pieces.push_back(cache.heldCompact(k));
+                copied = places[k].at + kHeldSize;
+            }
+            pieces.push_back(whole.substr(copied));
+            return printOfPieces(pieces);
+        } catch (const std::exception &) {
+            return {};
+        }
+    };
+    CaseInputsPrints prints;
+    prints.run = print(false);
+    prints.stored = print(true);
+    return prints;
+}
+
+namespace {
+
+// The bytes of values, which tell every two values whose texts differ apart (-0 from 0, one NaN from another).
+template <typename Value> std::string_view bytesOf(const std::vector<Value> &values) {
+    static_assert(std::is_same_v<Value, int> || sizeof(Value) == 2 * sizeof(double), "values without padding");
+    return {reinterpret_cast<const char *>(values.data()), values.size() * sizeof(Value)};
+}
+
+// text, whose lines after the first are indented further by indent spaces: a value written at the line's start, as
+// the writer writes it where it stands at indent.
+std::string indentedBy(const std::string &text, int indent) {
+    std::string out;
+    out.reserve(text.size() + std::size_t(std::count(text.begin(), text.end(), '\n')) * std::size_t(indent));
+    for (const char c : text) {
+        out += c;
+        if (c == '\n')
+            out.append(std::size_t(indent), ' ');
+    }
+    return out;
+}
+
+} // namespace
+
+void DocumentTextCache::takeLists(const ProjectState &state) {
+    lists_.resize(state.regions.size() + 1);
+    const auto take = [](KeptList &list, std::string_view bits, const std::function<json()> &value) {
+        if (list.taken && list.bits == bits)
+            return;
+        const json written = value();
+        list.compact = written.dump(-1, ' ', false, json::error_handler_t::strict);
+        list.pretty = written.dump(2, ' ', false, json::error_handler_t::strict);
+        list.bits.assign(bits);
+        list.taken = true;
+        list.indent = -1;
+        list.indented.clear();
+    };
+    for (std::size_t k = 0; k < state.regions.size(); ++k) {
+        const std::vector<int> &ids = state.regions[k].point_ids;
+        take(lists_[k], bytesOf(ids), [&ids] { return json(ids); });
+    }
+    const auto &water = state.water.waterTablePoints;
+    take(lists_.back(), bytesOf(water), [&water] { return json_fields::pointList(water); });
+}
+
+const std::string &DocumentTextCache::heldCompact(std::size_t place) const {
+    return place == 0 ? compact_ : lists_[place - 1].compact;
+}
+
+const std::string &DocumentTextCache::heldIndented(std::size_t place, int indent) {
+    if (place == 0)
+        return indentedPoints(indent);
+    KeptList &list = lists_[place - 1];
+    if (indent == 0)
+        return list.pretty;
+    if (list.indent != indent) {
+        list.indented = indentedBy(list.pretty, indent);
+        list.indent = indent;
+    }
+    return list.indented;
 }
 
 namespace {
@@ -667,9 +812,12 @@ DocumentRead documentFromJson(const json &document, const ProjectReadContext &co
 }
 
 std::string savedContentKey(const std::string &document) {
-    json key = json::parse(document);
-    keepKeyedContent(key);
-    return compact(key);
+    return savedContentKeyOf(json::parse(document));
+}
+
+std::string savedContentKeyOf(json document) {
+    keepKeyedContent(document);
+    return compact(document);
 }
 
 } // namespace tarvelo

@@ -2,6 +2,7 @@
 // The document JSON: the project JSON of the case on screen with every case ("cases", each with
 // its own project JSON as "state" and its stored result) and the open case ("current_case"). A
 // project file holds it, every undo step holds it, and the saved-content key is made from it.
+#include "document/CaseInputsPrint.h"
 #include "document/ProjectJson.h"
 #include "document/ProjectState.h"
 
@@ -65,8 +66,27 @@ public:
     // stands at indent spaces. Each stays valid until the next call that changes the cache.
     const std::string &compactPoints() const { return compact_; }
     const std::string &indentedPoints(int indent);
+    // The other lists the project JSON holds out (projectToJsonValueWithListsHeld): each region's point ids, then the
+    // water table. Each keeps its texts while its values stay the same, bit for bit.
+    void takeLists(const ProjectState &state);
+    // How many lists one project's JSON holds out, the points first; held list place (counted in the writer's order)
+    // is list place % heldCount(). Its texts as for the points.
+    std::size_t heldCount() const { return 1 + lists_.size(); }
+    const std::string &heldCompact(std::size_t place) const;
+    const std::string &heldIndented(std::size_t place, int indent);
 
 private:
+    // One list other than the points, with the bytes of the values its texts are of.
+    struct KeptList {
+        std::string bits;
+        bool taken = false;
+        std::string compact;
+        std::string pretty; // with two-space indents from an array at the line's start
+        std::string indented;
+        int indent = -1;
+    };
+    std::vector<KeptList> lists_;
+
     // Kept small: a surveyed section has hundreds of thousands of points, and the cache lives with the document.
     struct PointText {
         std::uint64_t x = 0, y = 0; // the coordinates' bits: -0 is written otherwise than 0
@@ -89,7 +109,14 @@ private:
     bool taken_ = false;
 };
 
-// documentToJsonTexts with the points' texts taken from cache: the same texts.
+// projectToJsonString with the held lists' texts taken from cache: the same text.
+std::string projectToJsonString(const ProjectState &state, const QString &projectPath, DocumentTextCache &cache);
+
+// caseInputsPrints of projectToJsonString(state, projectPath), taken from the records with the held lists' texts of
+// cache rather than from the text read back: the same prints.
+CaseInputsPrints caseInputsPrints(const ProjectState &state, const QString &projectPath, DocumentTextCache &cache);
+
+// documentToJsonTexts with the held lists' texts taken from cache: the same texts.
 DocumentTexts documentToJsonTexts(const DocumentContent &content, bool withDetails, bool withOpenState, bool withKey,
                                   DocumentTextCache &cache);
 // The same texts written into the strings of into, each over what it held: a string that holds enough memory for
@@ -114,5 +141,7 @@ DocumentRead documentFromJson(const nlohmann::json &document, const ProjectReadC
 // search is of that one circle). Equal keys mean the same project. Throws the JSON library's
 // errors for a text that is not a JSON object.
 std::string savedContentKey(const std::string &document);
+// The same of a document's tree, which the key is cut from: the key of the text the tree is written to.
+std::string savedContentKeyOf(nlohmann::json document);
 
 } // namespace tarvelo

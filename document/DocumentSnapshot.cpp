@@ -2,6 +2,8 @@
 
 #include <QCryptographicHash>
 
+#include <nlohmann/json.hpp>
+
 #include <cstring>
 
 namespace tarvelo {
@@ -57,8 +59,8 @@ DocumentSnapshot::DocumentSnapshot(std::shared_ptr<const std::string> text)
 DocumentSnapshot::DocumentSnapshot(std::string text, std::string key)
     : text_(std::make_shared<const std::string>(std::move(text))), key_(std::move(key)) {}
 
-DocumentSnapshot::DocumentSnapshot(std::string text, std::shared_ptr<SavedKeyBuffer> keys)
-    : text_(std::make_shared<const std::string>(std::move(text))), keys_(std::move(keys)) {
+DocumentSnapshot::DocumentSnapshot(std::string text, std::shared_ptr<SavedKeyBuffer> keys, int openCase)
+    : text_(std::make_shared<const std::string>(std::move(text))), openCase_(openCase), keys_(std::move(keys)) {
     keys_->holder = this;
     print_ = keyPrintOf(keys_->text);
 }
@@ -69,7 +71,7 @@ DocumentSnapshot::~DocumentSnapshot() {
 }
 
 DocumentSnapshot::DocumentSnapshot(DocumentContent content, std::shared_ptr<DocumentTextCache> cache)
-    : content_(std::move(content)), cache_(std::move(cache)) {}
+    : content_(std::move(content)), cache_(std::move(cache)), openCase_(content_->openCaseIndex) {}
 
 void DocumentSnapshot::write() const {
     if (!content_)
@@ -130,6 +132,23 @@ void DocumentSnapshot::keepKeyFromBuffer() const {
         keys_->text.clear();
     }
     keys_->holder = nullptr;
+}
+
+int DocumentSnapshot::openCase() const {
+    if (openCase_)
+        return *openCase_;
+    int open = -1;
+    if (!empty()) {
+        try {
+            const nlohmann::json document = nlohmann::json::parse(text());
+            const auto found = document.find("current_case");
+            if (found != document.end() && found->is_number_integer())
+                open = found->get<int>();
+        } catch (const nlohmann::json::exception &) {
+        }
+    }
+    openCase_ = open;
+    return open;
 }
 
 bool DocumentSnapshot::empty() const {

@@ -40,8 +40,8 @@ public:
     // A text written together with its key.
     DocumentSnapshot(std::string text, std::string key);
     // A text whose key was just written into keys: the state keeps the print of it, and reads it from there until
-    // another key is written over it.
-    DocumentSnapshot(std::string text, std::shared_ptr<SavedKeyBuffer> keys);
+    // another key is written over it. openCase is the case the text names open.
+    DocumentSnapshot(std::string text, std::shared_ptr<SavedKeyBuffer> keys, int openCase);
     // The document documentToJsonTexts writes of content with details, written when first read (with the
     // points' texts of cache, when one is given).
     explicit DocumentSnapshot(DocumentContent content, std::shared_ptr<DocumentTextCache> cache = nullptr);
@@ -74,6 +74,9 @@ public:
     // The open case of a state not written yet, -1 once written: two states with different open
     // cases are different documents, which can be told without writing either.
     int openCaseWhileUnwritten() const { return content_ ? content_->openCaseIndex : -1; }
+    // The open case the document names; -1 for none (the empty state, a text that does not say). Known without
+    // reading the text for a state recorded from the records or written with its open case.
+    int openCase() const;
 
 private:
     void write() const;
@@ -84,6 +87,7 @@ private:
     mutable std::shared_ptr<const std::string> text_;
     mutable std::optional<std::string> key_;
     mutable std::optional<KeyPrint> print_;
+    mutable std::optional<int> openCase_;
     std::shared_ptr<SavedKeyBuffer> keys_;
 };
 

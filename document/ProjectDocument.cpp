@@ -58,7 +58,10 @@ void ProjectDocument::startSingleCase(const QString &name) {
     first.name = name;
     first.checked = true;
     first.state = projectToJsonString();
-    setCases({first}, 0);
+    // Moved, not copied: the state runs to megabytes, and keeps the room its text was written with.
+    std::vector<AnalysisCase> cases;
+    cases.push_back(std::move(first));
+    setCases(std::move(cases), 0);
 }
 
 void ProjectDocument::setCaseTicked(int index, bool ticked) {
@@ -243,8 +246,16 @@ ProjectDocument::ScreenPrint &ProjectDocument::screenPrintOf(const std::string &
 
 std::string ProjectDocument::screenInputsPrint(const std::string &screen, bool forStoredResult) const {
     ScreenPrint &held = screenPrintOf(screen);
-    if (!held.prints)
-        held.prints = caseInputsPrints(screen);
+    if (!held.prints) {
+        // The screen is almost always the records' text just written: its prints are then taken from the records,
+        // without reading megabytes of text back. Any other text is read.
+        bool ofRecords = false;
+        try {
+            ofRecords = tarvelo::projectToJsonString(state_, filePath(), *textCache_) == screen;
+        } catch (const std::exception &) {
+        }
+        held.prints = ofRecords ? caseInputsPrints(state_, filePath(), *textCache_) : caseInputsPrints(screen);
+    }
     return forStoredResult ? held.prints->stored : held.prints->run;
 }
 
@@ -397,12 +408,14 @@ void ProjectDocument::restampInputsPrints(const std::vector<int> &cases) {
 // Project JSON
 
 std::string ProjectDocument::projectToJsonString() const {
+    // The long lists' texts are kept from the last write while their values stay the same: a run reads the records
+    // as text several times, and an edit changes a few of their points.
     if (!holdOpenText_)
-        return tarvelo::projectToJsonString(state_, filePath());
+        return tarvelo::projectToJsonString(state_, filePath(), *textCache_);
     const QString path = filePath();
     if (!heldOpenText_ || heldOpenText_->revision != recordsRevision_ || heldOpenText_->path != path) {
         // Written before it is held: a state that cannot be written holds nothing.
-        std::string text = tarvelo::projectToJsonString(state_, path);
+        std::string text = tarvelo::projectToJsonString(state_, path, *textCache_);
         heldOpenText_ = HeldOpenText{recordsRevision_, path, std::move(text)};
     }
     return heldOpenText_->text;
@@ -629,7 +642,7 @@ void ProjectDocument::setProjectPath(const QString &path) {
 
 void ProjectDocument::takeSnapshotBaseline() {
     DocumentTexts texts = writeDocument(true, true);
-    lastSnapshot_ = std::make_shared<const DocumentSnapshot>(std::move(texts.document), keyBuffer_);
+    lastSnapshot_ = std::make_shared<const DocumentSnapshot>(std::move(texts.document), keyBuffer_, openCaseIndex_);
 }
 
 std::shared_ptr<const DocumentSnapshot> ProjectDocument::recordState() {
@@ -642,25 +655,6 @@ void ProjectDocument::undoBaselineOnOpenCase() {
     takeResultBaseline();
 }
 
-namespace {
-
-// The open case of a recorded state; -1 for none (the empty state, a text that does not say).
-int openCaseOf(const DocumentSnapshot &state) {
-    if (!state.written())
-        return state.openCaseWhileUnwritten();
-    if (state.empty())
-        return -1;
-    try {
-        const nlohmann::json document = nlohmann::json::parse(state.text());
-        const auto open = document.find("current_case");
-        return open != document.end() && open->is_number_integer() ? open->get<int>() : -1;
-    } catch (const nlohmann::json::exception &) {
-        return -1;
-    }
-}
-
-} // namespace
-
 void ProjectDocument::takeResultBaseline() {
     const std::shared_ptr<const DocumentSnapshot> was = lastSnapshot_;
     if (!deferBaselines_)
@@ -669,7 +663,7 @@ void ProjectDocument::takeResultBaseline() {
         lastSnapshot_ = recordStateToWriteLater();
     // A result (or its details) stored on the case the neighbouring steps end on belongs to that
     // state. A case switched to is not: a redo goes back to the case its step was made in.
-    if (!undoStack_ || openCaseOf(*was) != openCaseIndex_)
+    if (!undoStack_ || was->openCase() != openCaseIndex_)
         return;
     const int index = undoStack_->index();
     const auto *below =
@@ -775,7 +769,7 @@ void ProjectDocument::pushSnapshotIfChanged(const QString &stepName) {
             keyBuffer_->holder = keyHolder;
         return;
     }
-    auto document = std::make_shared<const DocumentSnapshot>(std::move(texts.document), keyBuffer_);
+    auto document = std::make_shared<const DocumentSnapshot>(std::move(texts.document), keyBuffer_, openCaseIndex_);
     if (undoStack_)
         undoStack_->push(new ProjectSnapshotCommand(this, lastSnapshot_, document, stepName));
     lastSnapshot_ = std::move(document);

@@ -378,7 +378,8 @@ private:
     std::shared_ptr<const DocumentSnapshot> lastSnapshot_ =
         std::make_shared<const DocumentSnapshot>(std::shared_ptr<const std::string>());
     bool deferBaselines_ = false;
-    // The points' texts of the last document written: an edit's undo step writes the whole document again.
+    // The long lists' texts of the last project or document written: an edit's undo step writes the whole document
+    // again, and a run reads the open records as text several times.
     std::shared_ptr<DocumentTextCache> textCache_ = std::make_shared<DocumentTextCache>();
     // The last key written, written over by the next one.
     std::shared_ptr<SavedKeyBuffer> keyBuffer_ = std::make_shared<SavedKeyBuffer>();

@@ -143,20 +143,19 @@ void writeWholeFile(const QString &path, const std::string &bytes) {
 
 void writeProjectToPath(ProjectDocument &document, const QString &path, bool keepResults) {
     document.setDocumentFilePath(path);
-    std::string bytes;
+    json parsed;
     try {
-        json parsed = json::parse(document.documentToJsonString(true));
+        parsed = json::parse(document.documentToJsonString(true));
         savedResultsForFile(parsed, keepResults);
-        bytes = parsed.dump(-1, ' ', false, json::error_handler_t::strict);
-        writeWholeFile(path, bytes);
+        writeWholeFile(path, parsed.dump(-1, ' ', false, json::error_handler_t::strict));
     } catch (...) {
         document.setDocumentFilePath(QString());
         throw;
     }
     document.setDocumentFilePath(QString());
     document.setProjectPath(path);
-    std::string key = savedContentKey(bytes);
-    std::string().swap(bytes);
+    // Cut from the tree the file was written from, not from the file's text read back.
+    std::string key = savedContentKeyOf(std::move(parsed));
     // The key of a project is about as long as its file. Where the last recorded state is what was saved (as in
     // the window) the saved key is that state's own; otherwise only a digest of it is kept.
     if (document.lastSnapshotHasKey(key)) {

@@ -26,15 +26,15 @@ constexpr int kMaxDepth = 64;
 // ---------------------------------------------------------------------------------------------
 // Writing
 
-json projectToJson(const ProjectState &state, const QString &projectPath, bool pointsHeld = false) {
+json projectToJson(const ProjectState &state, const QString &projectPath, bool listsHeld = false) {
     json project = json::object();
     project["format"] = "slope_stability_project";
     project["version"] = kProjectFormatVersion;
     json geometry = json::object();
     // Each point's object is filled in place: a surveyed ground line has hundreds of thousands,
     // and an initializer list builds and copies a small tree for each.
-    json points = pointsHeld ? json(json::value_t::discarded) : json::array();
-    if (!pointsHeld) {
+    json points = listsHeld ? json(json::value_t::discarded) : json::array();
+    if (!listsHeld) {
         points.get_ref<json::array_t &>().reserve(state.points.size());
         for (const slope_stability::RegionPoint &p : state.points) {
             json point = json::object();
@@ -49,7 +49,7 @@ json projectToJson(const ProjectState &state, const QString &projectPath, bool p
     for (std::size_t k = 0; k < state.regions.size(); ++k) {
         const slope_stability::Region &region = state.regions[k];
         json object = {{"id", region.id},
-                       {"point_ids", region.point_ids},
+                       {"point_ids", listsHeld ? json(json::value_t::discarded) : json(region.point_ids)},
                        {"unit_weight", number(region.unit_weight)},
                        {"c", number(region.c)},
                        {"phi_deg", number(region.phi_deg)},
@@ -67,6 +67,8 @@ json projectToJson(const ProjectState &state, const QString &projectPath, bool p
     json_sections::writeSharedSettings(project, state);
     // Pore pressure, the water table and the tension crack
     writeWaterInputs(state, project);
+    if (listsHeld)
+        project["water_table_points"] = json(json::value_t::discarded);
 
     // Live loads and the seismic coefficients
     writeLoads(state, project);
@@ -314,7 +316,7 @@ json projectToJsonValue(const ProjectState &state, const QString &projectPath) {
     return projectToJson(state, projectPath);
 }
 
-json projectToJsonValueWithPointsHeld(const ProjectState &state, const QString &projectPath) {
+json projectToJsonValueWithListsHeld(const ProjectState &state, const QString &projectPath) {
     return projectToJson(state, projectPath, true);
 }
 

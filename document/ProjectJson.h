@@ -55,9 +55,10 @@ struct ProjectReadContext {
 std::string projectToJsonString(const ProjectState &state, const QString &projectPath = QString());
 // The same as a JSON value, for a writer that puts it into a larger one without reading it back.
 nlohmann::json projectToJsonValue(const ProjectState &state, const QString &projectPath = QString());
-// The same with "geometry"."points" held out: in its place stands a value no project holds (a discarded
-// value, which the JSON writer writes as <discarded>), for a writer that puts the points' text there.
-nlohmann::json projectToJsonValueWithPointsHeld(const ProjectState &state, const QString &projectPath = QString());
+// The same with the long lists held out: "geometry"."points", each region's "point_ids" and "water_table_points". In
+// the place of each stands a value no project holds (a discarded value, which the JSON writer writes as
+// <discarded>), for a writer that puts the list's text there; the writer meets them in that order (keys sorted).
+nlohmann::json projectToJsonValueWithListsHeld(const ProjectState &state, const QString &projectPath = QString());
 // Reads one project JSON text; throws ProjectFormatError when it is not one. A member every
 // project holds must be there; another missing member takes its default; a member of the wrong
 // kind is refused, never guessed.

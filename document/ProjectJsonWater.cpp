@@ -9,14 +9,14 @@
 
 namespace tarvelo::json_fields {
 
-namespace {
-
 json pointList(const std::vector<std::pair<double, double>> &points) {
     json list = json::array();
     for (const auto &[x, y] : points)
         list.push_back({{"x", number(x)}, {"y", number(y)}});
     return list;
 }
+
+namespace {
 
 // A number of a member that is read into an input field: missing gives the fallback, anything
 // but a number is refused, and the value is brought into the field's range as the field would.

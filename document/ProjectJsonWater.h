@@ -7,6 +7,8 @@
 namespace tarvelo::json_fields {
 
 void writeWaterInputs(const ProjectState &state, json &project);
+// A list of points as "water_table_points" holds it.
+json pointList(const std::vector<std::pair<double, double>> &points);
 // Reads them into state, whose points are read already (an older file gives its water table as
 // one level across the section). A missing member takes its default; a value outside its field's
 // range is brought within it and noted in changes.

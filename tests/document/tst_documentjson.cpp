@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 
 #include <nlohmann/json.hpp>
@@ -82,7 +83,8 @@ private Q_SLOTS:
     void textsMadeTogetherMatchTheirOwnWriters();
     void parsedDocumentReadsAsItsText_data();
     void parsedDocumentReadsAsItsText();
-    void textsWithKeptPointTextsAreThePlainWritersThroughEdits();
+    void textsWithKeptListTextsAreThePlainWritersThroughEdits();
+    void printsOfTheRecordsAreThoseOfTheirText();
 };
 
 void TestDocumentJson::writesTheStoredTextByteForByte() {
@@ -603,6 +605,8 @@ void TestDocumentJson::savedKeyIgnoresWhatIsNoChange() {
     if (path == "/search") // with the one-circle search, moving the circle is an edit
         document["search"] = changed["search"], changed["trial_circle"]["xc"] = 12;
     QCOMPARE(tarvelo::savedContentKey(changed.dump()) != tarvelo::savedContentKey(document.dump()), counts);
+    // Cut from the tree (as a save does from the tree it writes), the key is that of the tree's text.
+    QCOMPARE(tarvelo::savedContentKeyOf(changed), tarvelo::savedContentKey(changed.dump()));
     // Only the keys present are taken out.
     const std::string bare = R"({"format":"slope_stability_project","geometry":{"points":[]}})";
     QCOMPARE(tarvelo::savedContentKey(bare), bare);
@@ -634,12 +638,13 @@ void TestDocumentJson::textsMadeTogetherMatchTheirOwnWriters() {
     QVERIFY(bare.key.empty() && bare.openState.empty());
 }
 
-// The texts written with the points' texts kept from the writes before are those of the plain writer, write after
-// write: over surveyed ground to the millimetre, and through edits of single points, numbers that are written in a
-// form of their own (-0, no number, exponents), points taken away and added, and user texts that spell what the
-// writer puts where the points go. Written over the texts of the write before (longer or shorter), they are the same
-// texts, and a string that holds enough memory for its text keeps it.
-void TestDocumentJson::textsWithKeptPointTextsAreThePlainWritersThroughEdits() {
+// The texts written with the long lists' texts kept from the writes before (the document's, and the open records'
+// project text) are those of the plain writer, write after write: over surveyed ground to the millimetre, and through
+// edits of single points, numbers that are written in a form of their own (-0, no number, exponents), points taken
+// away and added, user texts that spell what the writer puts where the lists go, and edits of the water table and of
+// the regions' outlines, regions added and taken away. Written over the texts of the write before (longer or shorter),
+// they are the same texts, and a string that holds enough memory for its text keeps it.
+void TestDocumentJson::textsWithKeptListTextsAreThePlainWritersThroughEdits() {
     tarvelo::DocumentContent content = samples::sampleContent();
     std::uint32_t seed = 20261216u;
     const auto next = [&seed] {
@@ -654,9 +659,13 @@ void TestDocumentJson::textsWithKeptPointTextsAreThePlainWritersThroughEdits() {
                                        std::round((15.0 + (2.0 * next() - 1.0) * 0.05) * 1000.0) / 1000.0});
     tarvelo::DocumentTextCache cache;
     tarvelo::DocumentTextCache overCache;
+    tarvelo::DocumentTextCache projectCache;
     tarvelo::DocumentTexts over;
     int keptMemory = 0;
     const auto writesAsPlain = [&](const char *what) {
+        QVERIFY2(tarvelo::projectToJsonString(content.open, QString(), projectCache) ==
+                     tarvelo::projectToJsonString(content.open),
+                 what);
         for (const int open : {0, 2}) {
             content.openCaseIndex = open;
             for (const bool details : {true, false}) {
@@ -726,11 +735,92 @@ void TestDocumentJson::textsWithKeptPointTextsAreThePlainWritersThroughEdits() {
     other["text_annotations"] = json::array({{{"x", 0.0}, {"y", 0.0}, {"text", "<discarded>"}}});
     content.cases[1].state = other.dump(2);
     writesAsPlain("texts that spell the held value");
+    // The other lists held out: the regions' outlines and the water table, edited as the points are.
+    QVERIFY(!content.open.regions.empty());
+    content.open.water.waterTablePoints = {{0.0, 16.0}, {40.0, 14.5}, {80.0, 12.0}};
+    writesAsPlain("a water table");
+    content.open.water.waterTablePoints[1].second = -0.0;
+    writesAsPlain("a water table point at -0");
+    content.open.water.waterTablePoints[1].second = 0.0;
+    writesAsPlain("the same point at 0");
+    content.open.water.waterTablePoints[2].first = std::numeric_limits<double>::quiet_NaN();
+    writesAsPlain("a water table point that is no number");
+    content.open.water.waterTablePoints.clear();
+    writesAsPlain("no water table");
+    content.open.regions.front().point_ids.push_back(500);
+    writesAsPlain("a region's outline lengthened");
+    content.open.regions.front().point_ids.front() = -7;
+    writesAsPlain("a region's outline renumbered");
+    content.open.regions.push_back(samples::region(99, {1, 2, 3}, 18.0, 5.0, 30.0));
+    writesAsPlain("a region added");
+    content.open.regions.erase(content.open.regions.begin());
+    writesAsPlain("the first region taken away");
+    content.open.regions.back().point_ids.clear();
+    writesAsPlain("a region without an outline");
     content.open.points.clear();
     writesAsPlain("no points");
     content.open.points.push_back({1, 0.0, 0.0});
     writesAsPlain("one point");
+    content.open.regions.clear();
+    writesAsPlain("no regions");
     QVERIFY(keptMemory > 50);
+}
+
+// The inputs prints taken from the records, with the long lists' texts kept from the writes before, are those of the
+// records' text read back, edit after edit: through every member whose print depends on a mode (the water table, ru,
+// the block search's axis, a polyline surface, the trial circle searched) and lists edited, emptied and numbered in
+// forms of their own.
+void TestDocumentJson::printsOfTheRecordsAreThoseOfTheirText() {
+    using tarvelo::PorePressureMode;
+    using tarvelo::SearchSettings;
+    struct Edit {
+        const char *what;
+        std::function<void(tarvelo::ProjectState &)> apply;
+    };
+    const std::vector<Edit> edits = {
+        {"as sampled", [](tarvelo::ProjectState &) {}},
+        {"a point moved", [](tarvelo::ProjectState &s) { s.points[1].y += 0.001; }},
+        {"a water table point moved", [](tarvelo::ProjectState &s) { s.water.waterTablePoints[1].second = -0.0; }},
+        {"ru, the water table kept", [](tarvelo::ProjectState &s) { s.water.mode = PorePressureMode::Ru; }},
+        {"dry", [](tarvelo::ProjectState &s) { s.water.mode = PorePressureMode::Dry; }},
+        {"the water table again", [](tarvelo::ProjectState &s) { s.water.mode = PorePressureMode::WaterTable; }},
+        {"the block search", [](tarvelo::ProjectState &s) { s.analysis.search.method = SearchSettings::BlockSearch; }},
+        {"its axis moved", [](tarvelo::ProjectState &s) { s.analysis.slipSurface.axisX = 17.25; }},
+        {"a polyline surface",
+         [](tarvelo::ProjectState &s) { s.analysis.slipSurface.shape = tarvelo::SlipSurfaceSettings::Polyline; }},
+        {"the trial circle searched",
+         [](tarvelo::ProjectState &s) { s.analysis.search.method = SearchSettings::SpecifiedCircle; }},
+        {"a region's outline edited", [](tarvelo::ProjectState &s) { s.regions.front().point_ids.push_back(99); }},
+        {"a region added",
+         [](tarvelo::ProjectState &s) {
+             s.regions.push_back(samples::region(50, {1, 2, 3}, 18.0, 5.0, 30.0));
+         }},
+        {"numbers of forms of their own",
+         [](tarvelo::ProjectState &s) {
+             s.points[0].x = -0.0;
+             s.points[1].y = std::numeric_limits<double>::quiet_NaN();
+             s.water.waterTablePoints[0].first = 1.5e-300;
+         }},
+        {"texts that spell the held value",
+         [](tarvelo::ProjectState &s) {
+             s.materials.front().name = QStringLiteral("<discarded>");
+             s.textAnnotations.push_back({1.0, 2.0, QStringLiteral("\\<discarded>\"")});
+         }},
+        {"no water table", [](tarvelo::ProjectState &s) { s.water.waterTablePoints.clear(); }},
+        {"no regions", [](tarvelo::ProjectState &s) { s.regions.clear(); }},
+        {"no points", [](tarvelo::ProjectState &s) { s.points.clear(); }},
+    };
+    tarvelo::ProjectState state = samples::sampleState();
+    QVERIFY(state.water.mode == PorePressureMode::WaterTable && state.water.waterTablePoints.size() >= 2);
+    tarvelo::DocumentTextCache cache;
+    for (const Edit &edit : edits) {
+        edit.apply(state);
+        const tarvelo::CaseInputsPrints kept = tarvelo::caseInputsPrints(state, QString(), cache);
+        const tarvelo::CaseInputsPrints plain = tarvelo::caseInputsPrints(tarvelo::projectToJsonString(state));
+        QVERIFY2(!plain.run.empty() && !plain.stored.empty(), edit.what);
+        QVERIFY2(kept.run == plain.run, edit.what);
+        QVERIFY2(kept.stored == plain.stored, edit.what);
+    }
 }
 
 void TestDocumentJson::parsedDocumentReadsAsItsText_data() {

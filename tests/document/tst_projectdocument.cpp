@@ -226,6 +226,7 @@ private Q_SLOTS:
     void modifiedFollowsTheSavedState();
     void savedKeyIsThatOfTheStateRecorded();
     void stateRecordedForLaterIsTheDocumentWhenRecorded();
+    void recordedStatesNameTheOpenCaseOfTheirText();
     void failedUndoKeepsTheLastStateThatLoaded();
     void storedResultsStayWhileTheirInputsDo();
     void baselineIsTheDocumentAsItWasSet_data();
@@ -635,6 +636,37 @@ void TestProjectDocument::stateRecordedForLaterIsTheDocumentWhenRecorded() {
     document.setLastSnapshot(document.recordState());
     document.refreshModified();
     QVERIFY(document.isModified());
+}
+
+// Whether a result belongs to the steps beside it depends on the open case of the last recorded state: each way a
+// state is recorded knows it as its text names it, written or not, and a text of no document names none.
+void TestProjectDocument::recordedStatesNameTheOpenCaseOfTheirText() {
+    QUndoStack stack;
+    ProjectDocument document;
+    document.setUndoStack(&stack);
+    openTwoCases(document);
+    const auto named = [](const tarvelo::DocumentSnapshot &state) {
+        const json text = json::parse(state.text());
+        return text.at("current_case").get<int>();
+    };
+    for (const int open : {1, 0}) {
+        document.captureCurrentCaseState();
+        document.applyCaseState(open);
+        const QByteArray where = "case " + QByteArray::number(open) + " open";
+        document.takeSnapshotBaseline();
+        const auto baseline = document.sharedLastSnapshot();
+        QVERIFY2(document.recordState()->openCase() == open, where.constData());
+        const auto recorded = document.recordState();
+        QVERIFY2(named(*recorded) == open && recorded->openCase() == open, where.constData());
+        setCohesion(document, 0, 20.0 + open, QStringLiteral("Edit"));
+        const auto *step = dynamic_cast<const tarvelo::ProjectSnapshotCommand *>(stack.command(stack.index() - 1));
+        QVERIFY2(step && step->after()->openCase() == open && named(*step->after()) == open, where.constData());
+        QVERIFY2(step->before()->openCase() == open, where.constData());
+        QVERIFY2(tarvelo::DocumentSnapshot(baseline).openCase() == open, where.constData());
+    }
+    QCOMPARE(tarvelo::DocumentSnapshot(std::shared_ptr<const std::string>()).openCase(), -1);
+    QCOMPARE(tarvelo::DocumentSnapshot(std::make_shared<const std::string>("[1, 2]")).openCase(), -1);
+    QCOMPARE(tarvelo::DocumentSnapshot(std::make_shared<const std::string>("{\"current_case\": 1.5}")).openCase(), -1);
 }
 
 void TestProjectDocument::failedUndoKeepsTheLastStateThatLoaded() {
