@@ -880,8 +880,8 @@ private:
     void paintSoilBands(QPainter &painter);
     void paintGridDots(QPainter &painter);
     void paintBackgroundDrawing(QPainter &painter);
-    // within: a paint over kept pixels, clipped to within, in which an outline is stroked only along the runs of
-    // edges that reach within (whole when every edge does); null: the whole outlines.
+    // within: a paint over kept pixels, clipped to within; null: the whole widget. An outline is stroked only along
+    // the runs of edges that reach it, column by column.
     void paintRegions(QPainter &painter, const QRectF *within = nullptr);
     void paintRegionsPlain(QPainter &painter);
 
@@ -889,7 +889,9 @@ public:
     struct EdgeBlock; // the extent of a run of an outline's edges
 private:
     using EdgeBlocksOf = std::vector<EdgeBlock> (*)(const PointList &);
-    void paintRegionsWith(QPainter &painter, const QRectF *within, EdgeBlocksOf blocksOf);
+    // Fills an outline of widget points with the painter's brush and strokes it with its pen where it reaches area.
+    using OutlineOver = void (*)(QPainter &, const QPolygonF &, const QRectF &area);
+    void paintRegionsWith(QPainter &painter, const QRectF &area, EdgeBlocksOf blocksOf, OutlineOver outlineOver);
     // The layers under the handles (soil bands, grid dots, the drawing, the regions, the ground line and the layer
     // lines): drawn afresh, or copied
     // from the pixels the last paint kept of them, in which only what moved is drawn again. False: the painter's
@@ -909,6 +911,8 @@ private:
     struct PaintScope;
     QImage paintedImage(QImage::Format format, const std::function<void(QPainter &)> &layers);
     void paintWaterTable(QPainter &painter);
+    void paintWaterTablePlain(QPainter &painter);
+    bool paintWaterTableLine(QPainter &painter);
     void paintLiveLoads(QPainter &painter);
     void paintContours(QPainter &painter);
     void fillContourGrid(QPainter &painter, const ContourGrid &grid, const std::vector<double> &edges, double lo,

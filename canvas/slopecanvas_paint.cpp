@@ -240,7 +240,7 @@ QImage SlopeCanvas::paintedPlain(QImage::Format format) {
         paintRegionsPlain(painter);
         paintGroundAndLayerLines(painter, nullptr);
         paintBoundaryPointsPlain(painter);
-        paintWaterTable(painter);
+        paintWaterTablePlain(painter);
         paintLiveLoads(painter);
         paintContours(painter);
         paintCaseOverlays(painter);
@@ -485,36 +485,78 @@ void strokeLineWithin(QPainter &painter, const QPolygonF &poly, bool closed, con
     if (closed)
         while (drawn[static_cast<std::size_t>(start)])
             ++start;
-    QPolygonF run;
-    auto flush = [&] {
-        if (run.size() >= 2)
-            painter.drawPolyline(run);
-        run.clear();
-    };
+    // The runs are stroked as one path: where two of them come within a pixel of each other (the two sides of a thin
+    // outline) their strokes' antialiased rims are one coverage, as in the whole line's stroke, not blended twice.
+    QPainterPath runs;
+    bool open = false;
     for (int k = 0; k < edges; ++k) {
         const int i = closed ? (start + 1 + k) % edges : k;
         if (!drawn[static_cast<std::size_t>(i)]) {
-            flush();
+            open = false;
             continue;
         }
-        if (run.isEmpty())
-            run << poly[i];
-        run << poly[(i + 1) % n];
+        if (!open)
+            runs.moveTo(poly[i]);
+        open = true;
+        runs.lineTo(poly[(i + 1) % n]);
     }
-    flush();
+    painter.drawPath(runs);
+}
+
+// Strokes the line through poly (closed: the outline back to its first corner) over area, column by column: each
+// column clipped to itself and stroked along the runs of edges that reach it (strokeLineWithin). The rasterizer
+// files a stroke's cells row by row in lists it searches from their start, so a stroke across the whole widget
+// costs as the square of its width; columns of a fixed width cost as the width. Each pixel lies in one column and
+// is painted as the whole line's stroke paints it. Where the painter's pixels are not the widget's shifted by whole
+// pixels (a column's edge would split pixels), the line is stroked over area in one piece.
+void strokeLineInColumns(QPainter &painter, const QPolygonF &poly, bool closed, const QRectF &area) {
+    constexpr int kColumnWidth = 128;
+    const QTransform shift = painter.deviceTransform();
+    const QRect columns = area.toAlignedRect();
+    if (shift.type() > QTransform::TxTranslate || shift.dx() != std::floor(shift.dx()) ||
+        shift.dy() != std::floor(shift.dy()) || columns.width() <= kColumnWidth) {
+        strokeLineWithin(painter, poly, closed, area);
+        return;
+    }
+    for (int left = columns.left(); left <= columns.right(); left += kColumnWidth) {
+        const QRect column(left, columns.top(), std::min(kColumnWidth, columns.right() + 1 - left), columns.height());
+        painter.save();
+        painter.setClipRect(column, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+        strokeLineWithin(painter, poly, closed, QRectF(column) & area);
+        painter.restore();
+    }
+}
+
+// Fills an outline with the painter's brush and strokes it with its pen where it can reach area, in columns.
+// drawPolygon fills, then strokes the same corners: the same two steps apart.
+void paintOutlineInColumns(QPainter &painter, const QPolygonF &poly, const QRectF &area) {
+    const QPen pen = painter.pen();
+    const QBrush brush = painter.brush();
+    painter.setPen(Qt::NoPen);
+    painter.drawPolygon(poly, Qt::OddEvenFill);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    strokeLineInColumns(painter, poly, true, area);
+    painter.setBrush(brush);
+}
+
+// The reference of paintOutlineInColumns: the outline filled and stroked whole.
+void paintOutlineWhole(QPainter &painter, const QPolygonF &poly, const QRectF &) {
+    painter.drawPolygon(poly, Qt::OddEvenFill);
 }
 
 } // namespace
 
 void SlopeCanvas::paintRegions(QPainter &painter, const QRectF *within) {
-    paintRegionsWith(painter, within, &edgeBlocksOf);
+    paintRegionsWith(painter, within ? *within : QRectF(rect()), &edgeBlocksOf, &paintOutlineInColumns);
 }
 
 void SlopeCanvas::paintRegionsPlain(QPainter &painter) {
-    paintRegionsWith(painter, nullptr, &edgeBlocksEverywhere);
+    paintRegionsWith(painter, QRectF(rect()), &edgeBlocksEverywhere, &paintOutlineWhole);
 }
 
-void SlopeCanvas::paintRegionsWith(QPainter &painter, const QRectF *within, EdgeBlocksOf blocksOf) {
+void SlopeCanvas::paintRegionsWith(QPainter &painter, const QRectF &area, EdgeBlocksOf blocksOf,
+                                   OutlineOver outlineOver) {
     if (!view_.regionsMode || ground().size() < 2)
         return;
     const tarvelo::SoilPalette &palette = soilPalette_;
@@ -559,19 +601,10 @@ void SlopeCanvas::paintRegionsWith(QPainter &painter, const QRectF *within, Edge
             }
             const QPolygonF poly = screenPolygon(scene_.regionOutlines[r]);
             // A dashed outline's dashes run on from its first corner: it is stroked whole.
-            if (!within || painter.pen().style() != Qt::SolidLine) {
+            if (painter.pen().style() != Qt::SolidLine)
                 painter.drawPolygon(poly, Qt::OddEvenFill);
-                continue;
-            }
-            // drawPolygon fills, then strokes the same corners: the same two steps apart.
-            const QPen pen = painter.pen();
-            const QBrush brush = painter.brush();
-            painter.setPen(Qt::NoPen);
-            painter.drawPolygon(poly, Qt::OddEvenFill);
-            painter.setPen(pen);
-            painter.setBrush(Qt::NoBrush);
-            strokeLineWithin(painter, poly, true, *within);
-            painter.setBrush(brush);
+            else
+                outlineOver(painter, poly, area);
         }
         return;
     }
@@ -776,9 +809,23 @@ void SlopeCanvas::paintHandleRowPlain(QPainter &painter, ObjectKind kind, const 
 // ---- Water table: ponded water over the ground, the line, its points ----
 
 void SlopeCanvas::paintWaterTable(QPainter &painter) {
+    if (paintWaterTableLine(painter) && viewGroupOn(WaterTablePoints))
+        paintHandleRow(painter, ObjectKind::WaterTablePoint, *scene_.waterTable, 4.0,
+                       QColor::fromRgb(soilPalette_.waterColor), QColor(15, 60, 130));
+}
+
+// The water table with every one of its handles drawn: the plain reference of paintWaterTable.
+void SlopeCanvas::paintWaterTablePlain(QPainter &painter) {
+    if (paintWaterTableLine(painter) && viewGroupOn(WaterTablePoints))
+        paintHandleRowPlain(painter, ObjectKind::WaterTablePoint, *scene_.waterTable, 4.0,
+                            QColor::fromRgb(soilPalette_.waterColor), QColor(15, 60, 130));
+}
+
+// The ponded water and the line; false when the table is not drawn (nor its points).
+bool SlopeCanvas::paintWaterTableLine(QPainter &painter) {
     if (!(viewGroupOn(WaterTableLine) || viewGroupOn(WaterTablePoints)) || !scene_.waterTable ||
         scene_.waterTable->size() < 2 || ground().empty())
-        return;
+        return false;
     const PointList &water = *scene_.waterTable;
     double wMin = water.front().first, wMax = water.front().first;
     for (const auto &p : water) {
@@ -788,7 +835,7 @@ void SlopeCanvas::paintWaterTable(QPainter &painter) {
     const double lo = std::max(wMin, ground().front().first);
     const double hi = std::min(wMax, ground().back().first);
     if (!(lo < hi))
-        return;
+        return false;
     const QColor waterColour = QColor::fromRgb(soilPalette_.waterColor);
     // Asked at every vertex of both lines and at every step of the crossings' bisection.
     const tarvelo::PolylineHeight waterAt(water, tarvelo::heightOnLinePlain);
@@ -873,10 +920,7 @@ void SlopeCanvas::paintWaterTable(QPainter &painter) {
         painter.setBrush(Qt::NoBrush);
         painter.drawPolyline(screenPolyline(line));
     }
-    if (viewGroupOn(WaterTablePoints))
-        for (std::size_t i = 0; i < water.size(); ++i)
-            paintHandle(painter, keyOf(ObjectKind::WaterTablePoint, static_cast<int>(i)), screenPoint(water[i]), 4.0,
-                        waterColour, QColor(15, 60, 130));
+    return true;
 }
 
 void SlopeCanvas::paintLiveLoads(QPainter &painter) {
