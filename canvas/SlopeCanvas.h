@@ -737,8 +737,11 @@ private:
     class PlacedBoxes;
     void placePendingLabels(QPainter &painter);
     void placePendingLabelsPlain(QPainter &painter);
-    // numbersFromPoints: the point numbers placed straight from the points, not queued as pending labels.
-    void placeLabels(QPainter &painter, PlacedBoxes &placed, bool numbersFromPoints);
+    std::vector<PendingLabel> takePendingLabels(PlacedBoxes &placed);
+    // The point numbers placed straight from the points, not queued as pending labels.
+    void placePointNumbers(QPainter &painter, PlacedBoxes &placed);
+    void placeQueuedLabels(QPainter &painter, PlacedBoxes &placed, std::vector<PendingLabel>::iterator first,
+                           std::vector<PendingLabel>::iterator last);
     std::vector<QRectF> regionCaptionBoxes() const;
     SlipOutline slipOutline(double xc, double yc, double r, std::pair<double, double> ends,
                             const std::optional<CrackFace> &crack, bool fromRight) const;
@@ -924,13 +927,30 @@ private:
     void paintSliceDiagram(QPainter &painter);
     void paintSearchAreas(QPainter &painter);
     void paintSearchAreasPlain(QPainter &painter);
-    // captionRuns: the depth captions are placed among runs of blocks of the ground, outlines and numbers.
-    void paintSearchAreasWith(QPainter &painter, bool captionRuns);
+    void paintSearchGrids(QPainter &painter, const QFont &captionFont);
+    void paintSearchMarks(QPainter &painter);
     void paintGridPolygon(QPainter &painter, const QFont &captionFont);
     void paintGridRectangle(QPainter &painter, const QFont &captionFont);
-    void paintDepthRange(QPainter &painter, const QFont &captionFont, bool captionRuns);
-    void depthCaptionObstacles(const QFont &captionFont, bool perPoint, std::vector<QLineF> &lines,
-                               std::vector<QRectF> &boxes) const;
+    struct DepthCaption {
+        QString text;
+        int width;
+        std::vector<QPointF> candidates;
+        QRectF boxOf(QPointF b, int A, int H) const {
+            return QRectF(b.x() - 1.0, b.y() - A - 1.0, width + 2.0, H + 2.0);
+        }
+    };
+    struct DepthCaptions {
+        int ascent = 0, height = 0;
+        std::array<DepthCaption, 2> captions;
+    };
+    DepthCaptions paintDepthLines(QPainter &painter, const QFont &captionFont);
+    void paintDepthRange(QPainter &painter, const QFont &captionFont);
+    void paintDepthRangePlain(QPainter &painter, const QFont &captionFont);
+    void placeDepthCaptions(QPainter &painter, const DepthCaptions &depth, const QFont &captionFont,
+                            const std::function<bool(const QRectF &)> &meetsRuns);
+    void depthCaptionObstacles(std::vector<QLineF> &lines, std::vector<QRectF> &boxes) const;
+    void depthCaptionObstaclesPerPoint(const QFont &captionFont, std::vector<QLineF> &lines,
+                                       std::vector<QRectF> &boxes) const;
     void paintBlockGrids(QPainter &painter);
     void paintEntryExitRanges(QPainter &painter);
     void paintSlipPolyline(QPainter &painter);

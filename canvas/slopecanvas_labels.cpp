@@ -647,130 +647,147 @@ void SlopeCanvas::queueRegionNames(QPointF (*pole)(const QPolygonF &)) {
 
 void SlopeCanvas::placePendingLabels(QPainter &painter) {
     PlacedBoxes placed(QSizeF(width(), height()), true);
-    placeLabels(painter, placed, true);
+    std::vector<PendingLabel> queue = takePendingLabels(placed);
+    // The point numbers come after every label of a lower or equal priority than theirs (3).
+    const auto later = std::find_if(queue.begin(), queue.end(), [](const PendingLabel &l) { return l.priority > 3; });
+    placeQueuedLabels(painter, placed, queue.begin(), later);
+    placePointNumbers(painter, placed);
+    placeQueuedLabels(painter, placed, later, queue.end());
+    unplacedSpare_.clear();
 }
 
-// The plain reference: every pending label, the point numbers among them, tested against every placed box.
+// The plain reference: every pending label, the point numbers among them (queuePointNumbersPlain), tested against
+// every placed box.
 void SlopeCanvas::placePendingLabelsPlain(QPainter &painter) {
     PlacedBoxes placed(QSizeF(width(), height()), false);
-    placeLabels(painter, placed, false);
+    std::vector<PendingLabel> queue = takePendingLabels(placed);
+    placeQueuedLabels(painter, placed, queue.begin(), queue.end());
+    unplacedSpare_.clear();
 }
 
-void SlopeCanvas::placeLabels(QPainter &painter, PlacedBoxes &placed, bool numbersFromPoints) {
-    std::stable_sort(pendingLabels.begin(), pendingLabels.end(),
-                     [](const PendingLabel &a, const PendingLabel &b) { return a.priority < b.priority; });
-    const QRectF widgetRect(0.0, 0.0, width(), height());
-    for (const DrawnLabel &d : painted_.drawnLabels)
-        placed.add(d.box, placed.kindNumber(d.kind));
-    const std::vector<QRectF> bands = axisBands();
-    auto overAxes = [&bands](const QRectF &box) {
-        for (const QRectF &band : bands)
-            if (intersectionArea(box, band) >= 4.0)
-                return true;
-        return false;
-    };
-
-    // The point numbers of the points in view, in their order, placed by the rules of a pending
-    // point-number label (priority 3, not forced, no short text, avoiding the axes) after every
-    // label of a lower or equal priority. A number whose four places are surely taken (see
-    // PlacedBoxes::surelyBlocked), or whose four corners are all blocked already for a box of no
-    // width, is blocked for its own boxes as well (every box there contains that one and lies no
-    // farther from any other), so it is listed as unplaced without testing its boxes: at a far zoom
-    // of a surveyed line almost every number goes this way.
-    auto placePointNumbers = [&] {
-        if (!numbersFromPoints || !viewGroupOn(PointNumbers) || scene_.points.empty())
-            return;
-        const QString kind = QStringLiteral("point number");
-        const int kindNumber = placed.kindNumber(kind);
-        const QFont font = familyFont(this->font(), 8.0);
-        const QFontMetricsF m(font);
-        const double ascent = m.ascent(), h = m.height(), minGap = 0.3 * m.height();
-        const bool dark = soilPalette_.dark;
-        // reportFormat.arg(text): when the format's one place marker is %1, the text between its two sides.
-        const QString reportFormat = tr("Point %1");
-        const qsizetype marker = reportFormat.indexOf(QLatin1String("%1"));
-        const bool oneMarker = reportFormat.count(QLatin1Char('%')) == 1 && marker >= 0 &&
-                               (marker + 2 == reportFormat.size() ||
-                                (reportFormat[marker + 2].unicode() < 128 && !reportFormat[marker + 2].isDigit()));
-        const QString before = reportFormat.left(marker), after = reportFormat.mid(marker + 2);
-        // An unplaced number with its report text, in the text buffer of one of the last paint's unplaced labels
-        // while there are any: the same text, without a fresh string for each.
-        std::size_t spareUsed = 0;
-        auto listUnplaced = [&](const QString &text, QPointF anchor) {
-            if (!oneMarker || spareUsed >= unplacedSpare_.size()) {
-                painted_.unplacedLabels.push_back(
-                    {kind, oneMarker ? QString(before % text % after) : reportFormat.arg(text), anchor});
-                return;
-            }
-            UnplacedLabel label = std::move(unplacedSpare_[spareUsed++]);
-            label.kind = kind;
-            // resize keeps the buffer where it is not shared and holds the text.
-            label.text.resize(before.size() + text.size() + after.size());
-            QChar *out = label.text.data();
-            out = std::copy_n(before.constData(), before.size(), out);
-            out = std::copy_n(text.constData(), text.size(), out);
-            std::copy_n(after.constData(), after.size(), out);
-            label.anchor = anchor;
-            painted_.unplacedLabels.push_back(std::move(label));
-        };
-        auto collides = [&](const QRectF &box) { return placed.collides(box, kindNumber, minGap) || overAxes(box); };
-        // A box of no width overlaps no axis band by area: only the placed numbers can block it. The cells
-        // cost more than they save until the points crowd.
-        placed.watchCorners(kindNumber, h, minGap, QRectF(rect()).adjusted(-32.0, -32.0, 32.0, 32.0), bands,
-                            scene_.points.size() >= 1000);
-        auto blockedAt = [&](QPointF corner) { return placed.cornerBlocked(corner); };
-        canvaspaint::NumberAdvance advance(m);
-        // Only a number drawn is copied into a string of its own (and the report text of one left out is its own
-        // string).
-        canvaspaint::NumberText numberText;
-        const canvaspaint::PointWithin inView(QRectF(rect()).adjusted(-1.0, -1.0, 1.0, 1.0));
-        const ScreenMapping toScreen = screenMapping();
-        for (std::size_t k = 0; k < scene_.points.size(); ++k) {
-            const QPointF p = toScreen(scene_.points[k]);
-            if (!inView.contains(p))
-                continue;
-            const QString text = numberText(scene_.pointIds[k]);
-            const double adv = advance(text);
-            const QPointF candidates[4] = {p + QPointF(6, -6), p + QPointF(-6 - adv, -6), p + QPointF(6, 6 + ascent),
-                                           p + QPointF(-6 - adv, 6 + ascent)};
-            auto boxAt = [&](const QPointF &at) { return QRectF(at.x(), at.y() - ascent, adv, h); };
-            // A number met at all four places by a placed number, or overlapped there by another box or an axis
-            // band, has no place, as the tests below find.
-            bool taken[4];
-            for (int c = 0; c < 4; ++c)
-                taken[c] = placed.surelyBlocked(boxAt(candidates[c]).topLeft(), adv);
-            const bool met = taken[0] && taken[1] && taken[2] && taken[3];
-            const bool blocked =
-                met || (blockedAt(p + QPointF(6.0, -6.0 - ascent)) && blockedAt(p + QPointF(-6.0, -6.0 - ascent)) &&
-                        blockedAt(p + QPointF(6.0, 6.0)) && blockedAt(p + QPointF(-6.0, 6.0)));
-            if (!blocked) {
-                // The places in order, each inside the widget, would ask the first place again only after it
-                // collided: they start at the second. A place surely taken collides.
-                std::optional<QPointF> winner;
-                if (!taken[0] && !collides(boxAt(candidates[0])))
-                    winner = candidates[0];
-                for (int c = 1; c < 4 && !winner; ++c)
-                    if (!taken[c] && widgetRect.contains(boxAt(candidates[c])) && !collides(boxAt(candidates[c])))
-                        winner = candidates[c];
-                if (winner) {
-                    drawPointNumber(*this, painter, font, dark, QString(text.unicode(), text.size()), *winner);
-                    placed.add(boxAt(*winner), kindNumber);
-                    continue;
-                }
-            }
-            listUnplaced(text, p);
-        }
-        unplacedSpare_.clear();
-    };
-
+// The pending labels in the order they are placed (by priority, the queue's order within one), the labels drawn
+// already filed among the placed boxes.
+std::vector<SlopeCanvas::PendingLabel> SlopeCanvas::takePendingLabels(PlacedBoxes &placed) {
     std::vector<PendingLabel> queue = std::move(pendingLabels);
     pendingLabels.clear();
-    bool numbersPlaced = false;
-    for (PendingLabel &label : queue) {
-        if (!numbersPlaced && label.priority > 3) {
-            placePointNumbers();
-            numbersPlaced = true;
+    std::stable_sort(queue.begin(), queue.end(),
+                     [](const PendingLabel &a, const PendingLabel &b) { return a.priority < b.priority; });
+    for (const DrawnLabel &d : painted_.drawnLabels)
+        placed.add(d.box, placed.kindNumber(d.kind));
+    return queue;
+}
+
+// Whether a box overlaps an axis band by 4 square pixels or more.
+static bool overAxisBands(const std::vector<QRectF> &bands, const QRectF &box) {
+    for (const QRectF &band : bands)
+        if (intersectionArea(box, band) >= 4.0)
+            return true;
+    return false;
+}
+
+// The point numbers of the points in view, in their order, placed by the rules of a pending
+// point-number label (priority 3, not forced, no short text, avoiding the axes) after every
+// label of a lower or equal priority. A number whose four places are surely taken (see
+// PlacedBoxes::surelyBlocked), or whose four corners are all blocked already for a box of no
+// width, is blocked for its own boxes as well (every box there contains that one and lies no
+// farther from any other), so it is listed as unplaced without testing its boxes: at a far zoom
+// of a surveyed line almost every number goes this way.
+void SlopeCanvas::placePointNumbers(QPainter &painter, PlacedBoxes &placed) {
+    const QRectF widgetRect(0.0, 0.0, width(), height());
+    const std::vector<QRectF> bands = axisBands();
+    auto overAxes = [&bands](const QRectF &box) { return overAxisBands(bands, box); };
+    if (!viewGroupOn(PointNumbers) || scene_.points.empty())
+        return;
+    const QString kind = QStringLiteral("point number");
+    const int kindNumber = placed.kindNumber(kind);
+    const QFont font = familyFont(this->font(), 8.0);
+    const QFontMetricsF m(font);
+    const double ascent = m.ascent(), h = m.height(), minGap = 0.3 * m.height();
+    const bool dark = soilPalette_.dark;
+    // reportFormat.arg(text): when the format's one place marker is %1, the text between its two sides.
+    const QString reportFormat = tr("Point %1");
+    const qsizetype marker = reportFormat.indexOf(QLatin1String("%1"));
+    const bool oneMarker = reportFormat.count(QLatin1Char('%')) == 1 && marker >= 0 &&
+                           (marker + 2 == reportFormat.size() ||
+                            (reportFormat[marker + 2].unicode() < 128 && !reportFormat[marker + 2].isDigit()));
+    const QString before = reportFormat.left(marker), after = reportFormat.mid(marker + 2);
+    // An unplaced number with its report text, in the text buffer of one of the last paint's unplaced labels
+    // while there are any: the same text, without a fresh string for each.
+    std::size_t spareUsed = 0;
+    auto listUnplaced = [&](const QString &text, QPointF anchor) {
+        if (!oneMarker || spareUsed >= unplacedSpare_.size()) {
+            painted_.unplacedLabels.push_back(
+                {kind, oneMarker ? QString(before % text % after) : reportFormat.arg(text), anchor});
+            return;
         }
+        UnplacedLabel label = std::move(unplacedSpare_[spareUsed++]);
+        label.kind = kind;
+        // resize keeps the buffer where it is not shared and holds the text.
+        label.text.resize(before.size() + text.size() + after.size());
+        QChar *out = label.text.data();
+        out = std::copy_n(before.constData(), before.size(), out);
+        out = std::copy_n(text.constData(), text.size(), out);
+        std::copy_n(after.constData(), after.size(), out);
+        label.anchor = anchor;
+        painted_.unplacedLabels.push_back(std::move(label));
+    };
+    auto collides = [&](const QRectF &box) { return placed.collides(box, kindNumber, minGap) || overAxes(box); };
+    // A box of no width overlaps no axis band by area: only the placed numbers can block it. The cells
+    // cost more than they save until the points crowd.
+    placed.watchCorners(kindNumber, h, minGap, QRectF(rect()).adjusted(-32.0, -32.0, 32.0, 32.0), bands,
+                        scene_.points.size() >= 1000);
+    auto blockedAt = [&](QPointF corner) { return placed.cornerBlocked(corner); };
+    canvaspaint::NumberAdvance advance(m);
+    // Only a number drawn is copied into a string of its own (and the report text of one left out is its own
+    // string).
+    canvaspaint::NumberText numberText;
+    const canvaspaint::PointWithin inView(QRectF(rect()).adjusted(-1.0, -1.0, 1.0, 1.0));
+    const ScreenMapping toScreen = screenMapping();
+    for (std::size_t k = 0; k < scene_.points.size(); ++k) {
+        const QPointF p = toScreen(scene_.points[k]);
+        if (!inView.contains(p))
+            continue;
+        const QString text = numberText(scene_.pointIds[k]);
+        const double adv = advance(text);
+        const QPointF candidates[4] = {p + QPointF(6, -6), p + QPointF(-6 - adv, -6), p + QPointF(6, 6 + ascent),
+                                       p + QPointF(-6 - adv, 6 + ascent)};
+        auto boxAt = [&](const QPointF &at) { return QRectF(at.x(), at.y() - ascent, adv, h); };
+        // A number met at all four places by a placed number, or overlapped there by another box or an axis
+        // band, has no place, as the tests below find.
+        bool taken[4];
+        for (int c = 0; c < 4; ++c)
+            taken[c] = placed.surelyBlocked(boxAt(candidates[c]).topLeft(), adv);
+        const bool met = taken[0] && taken[1] && taken[2] && taken[3];
+        const bool blocked =
+            met || (blockedAt(p + QPointF(6.0, -6.0 - ascent)) && blockedAt(p + QPointF(-6.0, -6.0 - ascent)) &&
+                    blockedAt(p + QPointF(6.0, 6.0)) && blockedAt(p + QPointF(-6.0, 6.0)));
+        if (!blocked) {
+            // The places in order, each inside the widget, would ask the first place again only after it
+            // collided: they start at the second. A place surely taken collides.
+            std::optional<QPointF> winner;
+            if (!taken[0] && !collides(boxAt(candidates[0])))
+                winner = candidates[0];
+            for (int c = 1; c < 4 && !winner; ++c)
+                if (!taken[c] && widgetRect.contains(boxAt(candidates[c])) && !collides(boxAt(candidates[c])))
+                    winner = candidates[c];
+            if (winner) {
+                drawPointNumber(*this, painter, font, dark, QString(text.unicode(), text.size()), *winner);
+                placed.add(boxAt(*winner), kindNumber);
+                continue;
+            }
+        }
+        listUnplaced(text, p);
+    }
+    unplacedSpare_.clear();
+}
+
+void SlopeCanvas::placeQueuedLabels(QPainter &painter, PlacedBoxes &placed, std::vector<PendingLabel>::iterator first,
+                                    std::vector<PendingLabel>::iterator last) {
+    const QRectF widgetRect(0.0, 0.0, width(), height());
+    const std::vector<QRectF> bands = axisBands();
+    auto overAxes = [&bands](const QRectF &box) { return overAxisBands(bands, box); };
+    for (; first != last; ++first) {
+        PendingLabel &label = *first;
         if (label.candidates.empty())
             continue;
         const bool avoidsAxes =
@@ -822,9 +839,6 @@ void SlopeCanvas::placeLabels(QPainter &painter, PlacedBoxes &placed, bool numbe
         label.drawAt(painter, winner->first, winner->second);
         placed.add(label.boxAt(winner->first, winner->second), kindNumber);
     }
-    if (!numbersPlaced)
-        placePointNumbers();
-    unplacedSpare_.clear();
 }
 
 // ---- Geometry of labels ----
