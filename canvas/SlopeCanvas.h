@@ -740,8 +740,10 @@ private:
     std::vector<PendingLabel> takePendingLabels(PlacedBoxes &placed);
     // The point numbers placed straight from the points, not queued as pending labels.
     void placePointNumbers(QPainter &painter, PlacedBoxes &placed);
-    void placeQueuedLabels(QPainter &painter, PlacedBoxes &placed, std::vector<PendingLabel>::iterator first,
-                           std::vector<PendingLabel>::iterator last);
+    // Whether a box collides with the boxes placed so far (PlacedBoxes::collides, or its plain reference).
+    using BoxesCollide = bool (PlacedBoxes::*)(const QRectF &box, int kind, double minGap) const;
+    void placeQueuedLabels(QPainter &painter, PlacedBoxes &placed, BoxesCollide collidesWith,
+                           std::vector<PendingLabel>::iterator first, std::vector<PendingLabel>::iterator last);
     std::vector<QRectF> regionCaptionBoxes() const;
     SlipOutline slipOutline(double xc, double yc, double r, std::pair<double, double> ends,
                             const std::optional<CrackFace> &crack, bool fromRight) const;

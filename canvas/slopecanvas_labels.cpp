@@ -100,10 +100,9 @@ double boxGap(const QRectF &a, const QRectF &b) {
 // (see hitsApart). The plain reference tests every box by collidesPlainly.
 class SlopeCanvas::PlacedBoxes {
 public:
-    PlacedBoxes(const QSizeF &widget, bool indexed)
-        : indexed_(indexed), columns_(cellCount(widget.width())), rows_(cellCount(widget.height())) {
-        if (indexed_)
-            cells_.resize(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_));
+    explicit PlacedBoxes(const QSizeF &widget)
+        : columns_(cellCount(widget.width())), rows_(cellCount(widget.height())) {
+        cells_.resize(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_));
     }
 
     // The number of a kind in this paint; a kind not placed yet gets one of its own.
@@ -118,8 +117,6 @@ public:
     void add(const QRectF &box, int kind) {
         const int index = static_cast<int>(boxes_.size());
         boxes_.push_back({box, kind});
-        if (!indexed_)
-            return;
         if (!finite(box)) {
             anywhere_.push_back(index);
             return;
@@ -141,7 +138,7 @@ public:
         watch_.kind = kind;
         watch_.height = height;
         watch_.minGap = minGap;
-        if (!keepCells || !indexed_ || !anywhere_.empty() || !(minGap > 0.0) || !(height > 0.0) || !finite(area))
+        if (!keepCells || !anywhere_.empty() || !(minGap > 0.0) || !(height > 0.0) || !finite(area))
             return;
         watch_.on = true;
         watch_.left = area.left();
@@ -177,7 +174,7 @@ public:
     // Step b of placement: overlap of at least 4 square pixels with any placed box, or closer than
     // minGap to a placed box of the same kind.
     bool collides(const QRectF &box, int kind, double minGap) const {
-        if (!indexed_ || !finite(box))
+        if (!finite(box))
             return collidesPlainly(box, kind, minGap);
         for (int index : anywhere_)
             if (hits(box, boxes_[static_cast<std::size_t>(index)], kind, minGap))
@@ -393,7 +390,6 @@ private:
         }
     }
 
-    bool indexed_;
     int columns_;
     int rows_;
     Watch watch_;
@@ -646,22 +642,22 @@ void SlopeCanvas::queueRegionNames(QPointF (*pole)(const QPolygonF &)) {
 }
 
 void SlopeCanvas::placePendingLabels(QPainter &painter) {
-    PlacedBoxes placed(QSizeF(width(), height()), true);
+    PlacedBoxes placed(QSizeF(width(), height()));
     std::vector<PendingLabel> queue = takePendingLabels(placed);
     // The point numbers come after every label of a lower or equal priority than theirs (3).
     const auto later = std::find_if(queue.begin(), queue.end(), [](const PendingLabel &l) { return l.priority > 3; });
-    placeQueuedLabels(painter, placed, queue.begin(), later);
+    placeQueuedLabels(painter, placed, &PlacedBoxes::collides, queue.begin(), later);
     placePointNumbers(painter, placed);
-    placeQueuedLabels(painter, placed, later, queue.end());
+    placeQueuedLabels(painter, placed, &PlacedBoxes::collides, later, queue.end());
     unplacedSpare_.clear();
 }
 
 // The plain reference: every pending label, the point numbers among them (queuePointNumbersPlain), tested against
 // every placed box.
 void SlopeCanvas::placePendingLabelsPlain(QPainter &painter) {
-    PlacedBoxes placed(QSizeF(width(), height()), false);
+    PlacedBoxes placed(QSizeF(width(), height()));
     std::vector<PendingLabel> queue = takePendingLabels(placed);
-    placeQueuedLabels(painter, placed, queue.begin(), queue.end());
+    placeQueuedLabels(painter, placed, &PlacedBoxes::collidesPlainly, queue.begin(), queue.end());
     unplacedSpare_.clear();
 }
 
@@ -781,7 +777,9 @@ void SlopeCanvas::placePointNumbers(QPainter &painter, PlacedBoxes &placed) {
     unplacedSpare_.clear();
 }
 
-void SlopeCanvas::placeQueuedLabels(QPainter &painter, PlacedBoxes &placed, std::vector<PendingLabel>::iterator first,
+// collidesWith: how a label's box is tested against the placed boxes.
+void SlopeCanvas::placeQueuedLabels(QPainter &painter, PlacedBoxes &placed, BoxesCollide collidesWith,
+                                    std::vector<PendingLabel>::iterator first,
                                     std::vector<PendingLabel>::iterator last) {
     const QRectF widgetRect(0.0, 0.0, width(), height());
     const std::vector<QRectF> bands = axisBands();
@@ -794,7 +792,8 @@ void SlopeCanvas::placeQueuedLabels(QPainter &painter, PlacedBoxes &placed, std:
             label.kind == QLatin1String("point number") || label.kind == QLatin1String("region name");
         const int kindNumber = placed.kindNumber(label.kind);
         auto collides = [&](const QRectF &box, bool withAxes) {
-            return placed.collides(box, kindNumber, label.minGapSameKind) || (withAxes && avoidsAxes && overAxes(box));
+            return (placed.*collidesWith)(box, kindNumber, label.minGapSameKind) ||
+                   (withAxes && avoidsAxes && overAxes(box));
         };
         auto acceptable = [&](const QRectF &box, bool withAxes) {
             if (!widgetRect.contains(box))
