@@ -26,9 +26,12 @@ namespace {
 
 // Which handles of one list of points are drawn. A handle whose circle cannot reach the widget is
 // left out. Of a list longer than the widget is wide (a surveyed line: its handles cannot all stand
-// apart), a handle whose centre falls in the same eighth of a pixel as the handle drawn last is
-// left out too: at a far zoom hundreds of points share a pixel, and their further stamps cover the
-// same band and only darken its antialiased rim. The caller still draws a pressed or hovered handle.
+// apart), a handle whose centre falls in the same quarter of a pixel as the handle drawn last is
+// left out too: at a far zoom several points share a pixel, and their further stamps cover the
+// same band and only darken its antialiased rim. A quarter of a pixel keeps every pixel inside the
+// band under the pen's ring of a drawn handle, as the handles left out would leave it (half a pixel
+// lets the ring's inner, antialiased edge show inside the band). The caller still draws a pressed or
+// hovered handle.
 class HandleThinning {
 public:
     HandleThinning(const QWidget &widget, std::size_t count)
@@ -36,7 +39,7 @@ public:
           thin_(count > static_cast<std::size_t>(std::max(widget.width(), 0))) {}
 
     bool inReach(QPointF at) const { return reach_.contains(at); }
-    // The list is crowded and only one handle an eighth of a pixel is drawn.
+    // The list is crowded and only one handle a quarter of a pixel is drawn.
     bool thinned() const { return thin_; }
 
     bool drawn(QPointF at) {
@@ -54,7 +57,7 @@ public:
 private:
     // The largest handle (radius 6, pressed) with its pen and antialiasing.
     static constexpr double kReach = 8.0;
-    static constexpr double kSteps = 8.0; // steps to a pixel
+    static constexpr double kSteps = 4.0; // steps to a pixel
     canvaspaint::PointWithin reach_;
     bool thin_;
     QPoint last_{std::numeric_limits<int>::min(), std::numeric_limits<int>::min()};
@@ -66,7 +69,7 @@ private:
 // most: no scaling, no opacity), where a copy of pixels is what the painter draws; elsewhere the handle is drawn.
 // The pictures are kept from paint to paint for the few handle looks there are.
 class HandleStamps {
-    static constexpr int kSteps = 8; // as the thinning counts them
+    static constexpr int kSteps = 8; // steps to a pixel of a stamp's place
     // Room for the largest list handle (radius 4), its pen and its antialiased rim.
     static constexpr int kCentre = 7;
     static constexpr int kSize = 2 * kCentre + 1;
