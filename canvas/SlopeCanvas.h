@@ -905,8 +905,10 @@ private:
     void paintUnderLayers(QPainter &painter, const QRectF *within);
     struct KeptUnderLayers;
     std::shared_ptr<KeptUnderLayers> keptUnder_;
-    // within: as paintRegions's; the ground line is stroked only along the runs of its edges that reach within.
-    void paintGroundAndLayerLines(QPainter &painter, const QRectF *within = nullptr);
+    // Strokes a line of widget points (closed: back to its first) with the painter's pen where it reaches area.
+    using StrokeLineOver = void (*)(QPainter &, const QPolygonF &, bool closed, const QRectF &area);
+    // area: as paintRegions's within.
+    void paintGroundAndLayerLines(QPainter &painter, const QRectF &area, StrokeLineOver strokeOver);
     void paintBoundaryPoints(QPainter &painter);
     void paintBoundaryPointsPlain(QPainter &painter);
     void paintHandleRowPlain(QPainter &painter, tarvelo::ObjectKind kind, const PointList &points, double radius,

@@ -154,6 +154,9 @@ private:
     bool usable_;
 };
 
+void strokeLineInColumns(QPainter &painter, const QPolygonF &poly, bool closed, const QRectF &area);
+void strokeLineWhole(QPainter &painter, const QPolygonF &poly, bool closed, const QRectF &);
+
 } // namespace
 
 // What one paint lists and reuses starts empty and is left so: what a paint keeps is kept by the widget.
@@ -241,7 +244,7 @@ QImage SlopeCanvas::paintedPlain(QImage::Format format) {
         paintGridDots(painter);
         paintBackgroundDrawing(painter);
         paintRegionsPlain(painter);
-        paintGroundAndLayerLines(painter, nullptr);
+        paintGroundAndLayerLines(painter, QRectF(rect()), &strokeLineWhole);
         paintBoundaryPointsPlain(painter);
         paintWaterTablePlain(painter);
         paintLiveLoads(painter);
@@ -277,7 +280,7 @@ void SlopeCanvas::paintUnderLayers(QPainter &painter, const QRectF *within) {
     paintGridDots(painter);              // 3
     paintBackgroundDrawing(painter);     // 4
     paintRegions(painter, within);       // 5
-    paintGroundAndLayerLines(painter, within); // 6, 7
+    paintGroundAndLayerLines(painter, within ? *within : QRectF(rect()), &strokeLineInColumns); // 6, 7
 }
 
 void SlopeCanvas::paintHandle(QPainter &painter, ObjectKey key, QPointF at, double radius, const QColor &fill,
@@ -543,6 +546,14 @@ void paintOutlineInColumns(QPainter &painter, const QPolygonF &poly, const QRect
     painter.setBrush(brush);
 }
 
+// The reference of strokeLineInColumns: the whole line in one stroke.
+void strokeLineWhole(QPainter &painter, const QPolygonF &poly, bool closed, const QRectF &) {
+    if (closed)
+        painter.drawPolygon(poly, Qt::OddEvenFill);
+    else
+        painter.drawPolyline(poly);
+}
+
 // The reference of paintOutlineInColumns: the outline filled and stroked whole.
 void paintOutlineWhole(QPainter &painter, const QPolygonF &poly, const QRectF &) {
     painter.drawPolygon(poly, Qt::OddEvenFill);
@@ -715,7 +726,7 @@ void SlopeCanvas::paintRegionsWith(QPainter &painter, const QRectF &area, EdgeBl
     }
 }
 
-void SlopeCanvas::paintGroundAndLayerLines(QPainter &painter, const QRectF *within) {
+void SlopeCanvas::paintGroundAndLayerLines(QPainter &painter, const QRectF &area, StrokeLineOver strokeOver) {
     painter.setBrush(Qt::NoBrush);
     if (!ground().empty()) {
         painter.setPen(view_.regionsMode ? plainPen(QColor(90, 60, 30, 120), 1.0) : plainPen(QColor(90, 60, 30), 2.0));
@@ -724,10 +735,7 @@ void SlopeCanvas::paintGroundAndLayerLines(QPainter &painter, const QRectF *with
         line.reserve(static_cast<int>(ground().size()));
         for (const WorldPoint &p : ground())
             line << toScreen(p);
-        if (within)
-            strokeLineWithin(painter, line, false, *within);
-        else
-            painter.drawPolyline(line);
+        strokeOver(painter, line, false, area);
     }
     if (view_.regionsMode)
         return;

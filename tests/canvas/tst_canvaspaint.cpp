@@ -832,21 +832,27 @@ private Q_SLOTS:
     // A section as users bring it, five layers 3 m apart under surveyed ground with a water table and the trial
     // circle, painted by the window: the outlines stroked column by column, the water table and its pools, the
     // circle's entry and exit are the plain reference's to the pixel, fitted (the layers' strokes a pixel or two
-    // apart), zoomed in at the face (outlines running off the widget) and zoomed out. The handles are thinned where
-    // they crowd: that has tests of its own.
+    // apart), zoomed in at the face (outlines running off the widget) and zoomed out; and in the ground-profile
+    // mode, whose ground line is stroked column by column too. The handles are thinned where they crowd: that has
+    // tests of its own.
     void layeredSurveyedSectionWithWaterMatchesThePlainReference_data() {
         QTest::addColumn<int>("points");
         QTest::addColumn<double>("zoom");
-        QTest::newRow("1000 points, fitted") << 1000 << 1.0;
-        QTest::newRow("1000 points, zoomed 6x at the face") << 1000 << 6.0;
-        QTest::newRow("5000 points, fitted") << 5000 << 1.0;
-        QTest::newRow("5000 points, zoomed out") << 5000 << 0.4;
+        QTest::addColumn<bool>("regions");
+        QTest::newRow("1000 points, fitted") << 1000 << 1.0 << true;
+        QTest::newRow("1000 points, zoomed 6x at the face") << 1000 << 6.0 << true;
+        QTest::newRow("5000 points, fitted") << 5000 << 1.0 << true;
+        QTest::newRow("5000 points, zoomed out") << 5000 << 0.4 << true;
+        QTest::newRow("ground-profile mode, fitted") << 5000 << 1.0 << false;
+        QTest::newRow("ground-profile mode, zoomed 6x at the face") << 1000 << 6.0 << false;
     }
     void layeredSurveyedSectionWithWaterMatchesThePlainReference() {
         QFETCH(int, points);
         QFETCH(double, zoom);
+        QFETCH(bool, regions);
         auto c = paintscene::makeCanvas();
         layeredSurveyedSection(*c, points, 5);
+        c->setRegionsMode(regions);
         c->setViewGroupShown(SlopeCanvas::Points, false);
         c->setViewGroupShown(SlopeCanvas::WaterTablePoints, false);
         c->setViewGroupShown(SlopeCanvas::PointNumbers, false);
