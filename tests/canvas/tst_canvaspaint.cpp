@@ -841,6 +841,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("regions");
         QTest::newRow("1000 points, fitted") << 1000 << 1.0 << true;
         QTest::newRow("1000 points, zoomed 6x at the face") << 1000 << 6.0 << true;
+        QTest::newRow("1000 points, zoomed 3000x at the face") << 1000 << 3000.0 << true;
         QTest::newRow("5000 points, fitted") << 5000 << 1.0 << true;
         QTest::newRow("5000 points, zoomed out") << 5000 << 0.4 << true;
         QTest::newRow("ground-profile mode, fitted") << 5000 << 1.0 << false;
