@@ -509,6 +509,52 @@ void strokeLineWithin(QPainter &painter, const QPolygonF &poly, bool closed, con
     painter.drawPath(runs);
 }
 
+// The outline cut to a margin around area (Sutherland and Hodgman's clipping by each side of a rectangle): inside the
+// margin its edges are the outline's own, so its fill paints area's pixels as the whole outline's does, without
+// the rasterizer walking the edges beyond. An outline with a corner not finite, or within the margin, is whole.
+QPolygonF outlineNear(const QPolygonF &poly, const QRectF &area) {
+    constexpr double kMargin = 8.0;
+    const QRectF near = area.adjusted(-kMargin, -kMargin, kMargin, kMargin);
+    bool inside = true;
+    for (const QPointF &p : poly) {
+        if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
+            return poly;
+        inside = inside && near.contains(p);
+    }
+    if (inside)
+        return poly;
+    QPolygonF out = poly;
+    auto clip = [&out](auto within, auto crossing) {
+        if (out.isEmpty())
+            return;
+        QPolygonF in;
+        in.swap(out);
+        QPointF prev = in.back();
+        bool prevIn = within(prev);
+        for (const QPointF &p : in) {
+            const bool pIn = within(p);
+            if (pIn != prevIn)
+                out << crossing(prev, p);
+            if (pIn)
+                out << p;
+            prev = p;
+            prevIn = pIn;
+        }
+    };
+    const double l = near.left(), r = near.right(), t = near.top(), b = near.bottom();
+    auto atX = [](QPointF a, QPointF c, double x) {
+        return QPointF(x, a.y() + (c.y() - a.y()) * (x - a.x()) / (c.x() - a.x()));
+    };
+    auto atY = [](QPointF a, QPointF c, double y) {
+        return QPointF(a.x() + (c.x() - a.x()) * (y - a.y()) / (c.y() - a.y()), y);
+    };
+    clip([l](QPointF p) { return p.x() >= l; }, [&](QPointF a, QPointF c) { return atX(a, c, l); });
+    clip([r](QPointF p) { return p.x() <= r; }, [&](QPointF a, QPointF c) { return atX(a, c, r); });
+    clip([t](QPointF p) { return p.y() >= t; }, [&](QPointF a, QPointF c) { return atY(a, c, t); });
+    clip([b](QPointF p) { return p.y() <= b; }, [&](QPointF a, QPointF c) { return atY(a, c, b); });
+    return out;
+}
+
 // Strokes the line through poly (closed: the outline back to its first corner) over area, column by column: each
 // column clipped to itself and stroked along the runs of edges that reach it (strokeLineWithin). The rasterizer
 // files a stroke's cells row by row in lists it searches from their start, so a stroke across the whole widget
@@ -539,7 +585,7 @@ void paintOutlineInColumns(QPainter &painter, const QPolygonF &poly, const QRect
     const QPen pen = painter.pen();
     const QBrush brush = painter.brush();
     painter.setPen(Qt::NoPen);
-    painter.drawPolygon(poly, Qt::OddEvenFill);
+    painter.drawPolygon(outlineNear(poly, area), Qt::OddEvenFill);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     strokeLineInColumns(painter, poly, true, area);
