@@ -737,8 +737,13 @@ private:
     class PlacedBoxes;
     void placePendingLabels(QPainter &painter);
     void placePendingLabelsPlain(QPainter &painter);
-    // numbersFromPoints: the point numbers placed straight from the points, not queued as pending labels.
-    void placeLabels(QPainter &painter, PlacedBoxes &placed, bool numbersFromPoints);
+    std::vector<PendingLabel> takePendingLabels(PlacedBoxes &placed);
+    // The point numbers placed straight from the points, not queued as pending labels.
+    void placePointNumbers(QPainter &painter, PlacedBoxes &placed);
+    // Whether a box collides with the boxes placed so far (PlacedBoxes::collides, or its plain reference).
+    using BoxesCollide = bool (PlacedBoxes::*)(const QRectF &box, int kind, double minGap) const;
+    void placeQueuedLabels(QPainter &painter, PlacedBoxes &placed, BoxesCollide collidesWith,
+                           std::vector<PendingLabel>::iterator first, std::vector<PendingLabel>::iterator last);
     std::vector<QRectF> regionCaptionBoxes() const;
     SlipOutline slipOutline(double xc, double yc, double r, std::pair<double, double> ends,
                             const std::optional<CrackFace> &crack, bool fromRight) const;
@@ -880,8 +885,8 @@ private:
     void paintSoilBands(QPainter &painter);
     void paintGridDots(QPainter &painter);
     void paintBackgroundDrawing(QPainter &painter);
-    // within: a paint over kept pixels, clipped to within, in which an outline is stroked only along the runs of
-    // edges that reach within (whole when every edge does); null: the whole outlines.
+    // within: a paint over kept pixels, clipped to within; null: the whole widget. An outline is stroked only along
+    // the runs of edges that reach it, column by column.
     void paintRegions(QPainter &painter, const QRectF *within = nullptr);
     void paintRegionsPlain(QPainter &painter);
 
@@ -889,7 +894,9 @@ public:
     struct EdgeBlock; // the extent of a run of an outline's edges
 private:
     using EdgeBlocksOf = std::vector<EdgeBlock> (*)(const PointList &);
-    void paintRegionsWith(QPainter &painter, const QRectF *within, EdgeBlocksOf blocksOf);
+    // Fills an outline of widget points with the painter's brush and strokes it with its pen where it reaches area.
+    using OutlineOver = void (*)(QPainter &, const QPolygonF &, const QRectF &area);
+    void paintRegionsWith(QPainter &painter, const QRectF &area, EdgeBlocksOf blocksOf, OutlineOver outlineOver);
     // The layers under the handles (soil bands, grid dots, the drawing, the regions, the ground line and the layer
     // lines): drawn afresh, or copied
     // from the pixels the last paint kept of them, in which only what moved is drawn again. False: the painter's
@@ -898,8 +905,10 @@ private:
     void paintUnderLayers(QPainter &painter, const QRectF *within);
     struct KeptUnderLayers;
     std::shared_ptr<KeptUnderLayers> keptUnder_;
-    // within: as paintRegions's; the ground line is stroked only along the runs of its edges that reach within.
-    void paintGroundAndLayerLines(QPainter &painter, const QRectF *within = nullptr);
+    // Strokes a line of widget points (closed: back to its first) with the painter's pen where it reaches area.
+    using StrokeLineOver = void (*)(QPainter &, const QPolygonF &, bool closed, const QRectF &area);
+    // area: as paintRegions's within.
+    void paintGroundAndLayerLines(QPainter &painter, const QRectF &area, StrokeLineOver strokeOver);
     void paintBoundaryPoints(QPainter &painter);
     void paintBoundaryPointsPlain(QPainter &painter);
     void paintHandleRowPlain(QPainter &painter, tarvelo::ObjectKind kind, const PointList &points, double radius,
@@ -909,6 +918,8 @@ private:
     struct PaintScope;
     QImage paintedImage(QImage::Format format, const std::function<void(QPainter &)> &layers);
     void paintWaterTable(QPainter &painter);
+    void paintWaterTablePlain(QPainter &painter);
+    bool paintWaterTableLine(QPainter &painter);
     void paintLiveLoads(QPainter &painter);
     void paintContours(QPainter &painter);
     void fillContourGrid(QPainter &painter, const ContourGrid &grid, const std::vector<double> &edges, double lo,
@@ -920,13 +931,30 @@ private:
     void paintSliceDiagram(QPainter &painter);
     void paintSearchAreas(QPainter &painter);
     void paintSearchAreasPlain(QPainter &painter);
-    // captionRuns: the depth captions are placed among runs of blocks of the ground, outlines and numbers.
-    void paintSearchAreasWith(QPainter &painter, bool captionRuns);
+    void paintSearchGrids(QPainter &painter, const QFont &captionFont);
+    void paintSearchMarks(QPainter &painter);
     void paintGridPolygon(QPainter &painter, const QFont &captionFont);
     void paintGridRectangle(QPainter &painter, const QFont &captionFont);
-    void paintDepthRange(QPainter &painter, const QFont &captionFont, bool captionRuns);
-    void depthCaptionObstacles(const QFont &captionFont, bool perPoint, std::vector<QLineF> &lines,
-                               std::vector<QRectF> &boxes) const;
+    struct DepthCaption {
+        QString text;
+        int width;
+        std::vector<QPointF> candidates;
+        QRectF boxOf(QPointF b, int A, int H) const {
+            return QRectF(b.x() - 1.0, b.y() - A - 1.0, width + 2.0, H + 2.0);
+        }
+    };
+    struct DepthCaptions {
+        int ascent = 0, height = 0;
+        std::array<DepthCaption, 2> captions;
+    };
+    DepthCaptions paintDepthLines(QPainter &painter, const QFont &captionFont);
+    void paintDepthRange(QPainter &painter, const QFont &captionFont);
+    void paintDepthRangePlain(QPainter &painter, const QFont &captionFont);
+    void placeDepthCaptions(QPainter &painter, const DepthCaptions &depth, const QFont &captionFont,
+                            const std::function<bool(const QRectF &)> &meetsRuns);
+    void depthCaptionObstacles(std::vector<QLineF> &lines, std::vector<QRectF> &boxes) const;
+    void depthCaptionObstaclesPerPoint(const QFont &captionFont, std::vector<QLineF> &lines,
+                                       std::vector<QRectF> &boxes) const;
     void paintBlockGrids(QPainter &painter);
     void paintEntryExitRanges(QPainter &painter);
     void paintSlipPolyline(QPainter &painter);

@@ -100,10 +100,9 @@ double boxGap(const QRectF &a, const QRectF &b) {
 // (see hitsApart). The plain reference tests every box by collidesPlainly.
 class SlopeCanvas::PlacedBoxes {
 public:
-    PlacedBoxes(const QSizeF &widget, bool indexed)
-        : indexed_(indexed), columns_(cellCount(widget.width())), rows_(cellCount(widget.height())) {
-        if (indexed_)
-            cells_.resize(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_));
+    explicit PlacedBoxes(const QSizeF &widget)
+        : columns_(cellCount(widget.width())), rows_(cellCount(widget.height())) {
+        cells_.resize(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_));
     }
 
     // The number of a kind in this paint; a kind not placed yet gets one of its own.
@@ -118,8 +117,6 @@ public:
     void add(const QRectF &box, int kind) {
         const int index = static_cast<int>(boxes_.size());
         boxes_.push_back({box, kind});
-        if (!indexed_)
-            return;
         if (!finite(box)) {
             anywhere_.push_back(index);
             return;
@@ -141,7 +138,7 @@ public:
         watch_.kind = kind;
         watch_.height = height;
         watch_.minGap = minGap;
-        if (!keepCells || !indexed_ || !anywhere_.empty() || !(minGap > 0.0) || !(height > 0.0) || !finite(area))
+        if (!keepCells || !anywhere_.empty() || !(minGap > 0.0) || !(height > 0.0) || !finite(area))
             return;
         watch_.on = true;
         watch_.left = area.left();
@@ -177,7 +174,7 @@ public:
     // Step b of placement: overlap of at least 4 square pixels with any placed box, or closer than
     // minGap to a placed box of the same kind.
     bool collides(const QRectF &box, int kind, double minGap) const {
-        if (!indexed_ || !finite(box))
+        if (!finite(box))
             return collidesPlainly(box, kind, minGap);
         for (int index : anywhere_)
             if (hits(box, boxes_[static_cast<std::size_t>(index)], kind, minGap))
@@ -393,7 +390,6 @@ private:
         }
     }
 
-    bool indexed_;
     int columns_;
     int rows_;
     Watch watch_;
@@ -646,138 +642,158 @@ void SlopeCanvas::queueRegionNames(QPointF (*pole)(const QPolygonF &)) {
 }
 
 void SlopeCanvas::placePendingLabels(QPainter &painter) {
-    PlacedBoxes placed(QSizeF(width(), height()), true);
-    placeLabels(painter, placed, true);
+    PlacedBoxes placed(QSizeF(width(), height()));
+    std::vector<PendingLabel> queue = takePendingLabels(placed);
+    // The point numbers come after every label of a lower or equal priority than theirs (3).
+    const auto later = std::find_if(queue.begin(), queue.end(), [](const PendingLabel &l) { return l.priority > 3; });
+    placeQueuedLabels(painter, placed, &PlacedBoxes::collides, queue.begin(), later);
+    placePointNumbers(painter, placed);
+    placeQueuedLabels(painter, placed, &PlacedBoxes::collides, later, queue.end());
+    unplacedSpare_.clear();
 }
 
-// The plain reference: every pending label, the point numbers among them, tested against every placed box.
+// The plain reference: every pending label, the point numbers among them (queuePointNumbersPlain), tested against
+// every placed box.
 void SlopeCanvas::placePendingLabelsPlain(QPainter &painter) {
-    PlacedBoxes placed(QSizeF(width(), height()), false);
-    placeLabels(painter, placed, false);
+    PlacedBoxes placed(QSizeF(width(), height()));
+    std::vector<PendingLabel> queue = takePendingLabels(placed);
+    placeQueuedLabels(painter, placed, &PlacedBoxes::collidesPlainly, queue.begin(), queue.end());
+    unplacedSpare_.clear();
 }
 
-void SlopeCanvas::placeLabels(QPainter &painter, PlacedBoxes &placed, bool numbersFromPoints) {
-    std::stable_sort(pendingLabels.begin(), pendingLabels.end(),
-                     [](const PendingLabel &a, const PendingLabel &b) { return a.priority < b.priority; });
-    const QRectF widgetRect(0.0, 0.0, width(), height());
-    for (const DrawnLabel &d : painted_.drawnLabels)
-        placed.add(d.box, placed.kindNumber(d.kind));
-    const std::vector<QRectF> bands = axisBands();
-    auto overAxes = [&bands](const QRectF &box) {
-        for (const QRectF &band : bands)
-            if (intersectionArea(box, band) >= 4.0)
-                return true;
-        return false;
-    };
-
-    // The point numbers of the points in view, in their order, placed by the rules of a pending
-    // point-number label (priority 3, not forced, no short text, avoiding the axes) after every
-    // label of a lower or equal priority. A number whose four places are surely taken (see
-    // PlacedBoxes::surelyBlocked), or whose four corners are all blocked already for a box of no
-    // width, is blocked for its own boxes as well (every box there contains that one and lies no
-    // farther from any other), so it is listed as unplaced without testing its boxes: at a far zoom
-    // of a surveyed line almost every number goes this way.
-    auto placePointNumbers = [&] {
-        if (!numbersFromPoints || !viewGroupOn(PointNumbers) || scene_.points.empty())
-            return;
-        const QString kind = QStringLiteral("point number");
-        const int kindNumber = placed.kindNumber(kind);
-        const QFont font = familyFont(this->font(), 8.0);
-        const QFontMetricsF m(font);
-        const double ascent = m.ascent(), h = m.height(), minGap = 0.3 * m.height();
-        const bool dark = soilPalette_.dark;
-        // reportFormat.arg(text): when the format's one place marker is %1, the text between its two sides.
-        const QString reportFormat = tr("Point %1");
-        const qsizetype marker = reportFormat.indexOf(QLatin1String("%1"));
-        const bool oneMarker = reportFormat.count(QLatin1Char('%')) == 1 && marker >= 0 &&
-                               (marker + 2 == reportFormat.size() ||
-                                (reportFormat[marker + 2].unicode() < 128 && !reportFormat[marker + 2].isDigit()));
-        const QString before = reportFormat.left(marker), after = reportFormat.mid(marker + 2);
-        // An unplaced number with its report text, in the text buffer of one of the last paint's unplaced labels
-        // while there are any: the same text, without a fresh string for each.
-        std::size_t spareUsed = 0;
-        auto listUnplaced = [&](const QString &text, QPointF anchor) {
-            if (!oneMarker || spareUsed >= unplacedSpare_.size()) {
-                painted_.unplacedLabels.push_back(
-                    {kind, oneMarker ? QString(before % text % after) : reportFormat.arg(text), anchor});
-                return;
-            }
-            UnplacedLabel label = std::move(unplacedSpare_[spareUsed++]);
-            label.kind = kind;
-            // resize keeps the buffer where it is not shared and holds the text.
-            label.text.resize(before.size() + text.size() + after.size());
-            QChar *out = label.text.data();
-            out = std::copy_n(before.constData(), before.size(), out);
-            out = std::copy_n(text.constData(), text.size(), out);
-            std::copy_n(after.constData(), after.size(), out);
-            label.anchor = anchor;
-            painted_.unplacedLabels.push_back(std::move(label));
-        };
-        auto collides = [&](const QRectF &box) { return placed.collides(box, kindNumber, minGap) || overAxes(box); };
-        // A box of no width overlaps no axis band by area: only the placed numbers can block it. The cells
-        // cost more than they save until the points crowd.
-        placed.watchCorners(kindNumber, h, minGap, QRectF(rect()).adjusted(-32.0, -32.0, 32.0, 32.0), bands,
-                            scene_.points.size() >= 1000);
-        auto blockedAt = [&](QPointF corner) { return placed.cornerBlocked(corner); };
-        canvaspaint::NumberAdvance advance(m);
-        // Only a number drawn is copied into a string of its own (and the report text of one left out is its own
-        // string).
-        canvaspaint::NumberText numberText;
-        const canvaspaint::PointWithin inView(QRectF(rect()).adjusted(-1.0, -1.0, 1.0, 1.0));
-        const ScreenMapping toScreen = screenMapping();
-        for (std::size_t k = 0; k < scene_.points.size(); ++k) {
-            const QPointF p = toScreen(scene_.points[k]);
-            if (!inView.contains(p))
-                continue;
-            const QString text = numberText(scene_.pointIds[k]);
-            const double adv = advance(text);
-            const QPointF candidates[4] = {p + QPointF(6, -6), p + QPointF(-6 - adv, -6), p + QPointF(6, 6 + ascent),
-                                           p + QPointF(-6 - adv, 6 + ascent)};
-            auto boxAt = [&](const QPointF &at) { return QRectF(at.x(), at.y() - ascent, adv, h); };
-            // A number met at all four places by a placed number, or overlapped there by another box or an axis
-            // band, has no place, as the tests below find.
-            bool taken[4];
-            for (int c = 0; c < 4; ++c)
-                taken[c] = placed.surelyBlocked(boxAt(candidates[c]).topLeft(), adv);
-            const bool met = taken[0] && taken[1] && taken[2] && taken[3];
-            const bool blocked =
-                met || (blockedAt(p + QPointF(6.0, -6.0 - ascent)) && blockedAt(p + QPointF(-6.0, -6.0 - ascent)) &&
-                        blockedAt(p + QPointF(6.0, 6.0)) && blockedAt(p + QPointF(-6.0, 6.0)));
-            if (!blocked) {
-                // The places in order, each inside the widget, would ask the first place again only after it
-                // collided: they start at the second. A place surely taken collides.
-                std::optional<QPointF> winner;
-                if (!taken[0] && !collides(boxAt(candidates[0])))
-                    winner = candidates[0];
-                for (int c = 1; c < 4 && !winner; ++c)
-                    if (!taken[c] && widgetRect.contains(boxAt(candidates[c])) && !collides(boxAt(candidates[c])))
-                        winner = candidates[c];
-                if (winner) {
-                    drawPointNumber(*this, painter, font, dark, QString(text.unicode(), text.size()), *winner);
-                    placed.add(boxAt(*winner), kindNumber);
-                    continue;
-                }
-            }
-            listUnplaced(text, p);
-        }
-        unplacedSpare_.clear();
-    };
-
+// The pending labels in the order they are placed (by priority, the queue's order within one), the labels drawn
+// already filed among the placed boxes.
+std::vector<SlopeCanvas::PendingLabel> SlopeCanvas::takePendingLabels(PlacedBoxes &placed) {
     std::vector<PendingLabel> queue = std::move(pendingLabels);
     pendingLabels.clear();
-    bool numbersPlaced = false;
-    for (PendingLabel &label : queue) {
-        if (!numbersPlaced && label.priority > 3) {
-            placePointNumbers();
-            numbersPlaced = true;
+    std::stable_sort(queue.begin(), queue.end(),
+                     [](const PendingLabel &a, const PendingLabel &b) { return a.priority < b.priority; });
+    for (const DrawnLabel &d : painted_.drawnLabels)
+        placed.add(d.box, placed.kindNumber(d.kind));
+    return queue;
+}
+
+// Whether a box overlaps an axis band by 4 square pixels or more.
+static bool overAxisBands(const std::vector<QRectF> &bands, const QRectF &box) {
+    for (const QRectF &band : bands)
+        if (intersectionArea(box, band) >= 4.0)
+            return true;
+    return false;
+}
+
+// The point numbers of the points in view, in their order, placed by the rules of a pending
+// point-number label (priority 3, not forced, no short text, avoiding the axes) after every
+// label of a lower or equal priority. A number whose four places are surely taken (see
+// PlacedBoxes::surelyBlocked), or whose four corners are all blocked already for a box of no
+// width, is blocked for its own boxes as well (every box there contains that one and lies no
+// farther from any other), so it is listed as unplaced without testing its boxes: at a far zoom
+// of a surveyed line almost every number goes this way.
+void SlopeCanvas::placePointNumbers(QPainter &painter, PlacedBoxes &placed) {
+    const QRectF widgetRect(0.0, 0.0, width(), height());
+    const std::vector<QRectF> bands = axisBands();
+    auto overAxes = [&bands](const QRectF &box) { return overAxisBands(bands, box); };
+    if (!viewGroupOn(PointNumbers) || scene_.points.empty())
+        return;
+    const QString kind = QStringLiteral("point number");
+    const int kindNumber = placed.kindNumber(kind);
+    const QFont font = familyFont(this->font(), 8.0);
+    const QFontMetricsF m(font);
+    const double ascent = m.ascent(), h = m.height(), minGap = 0.3 * m.height();
+    const bool dark = soilPalette_.dark;
+    // reportFormat.arg(text): when the format's one place marker is %1, the text between its two sides.
+    const QString reportFormat = tr("Point %1");
+    const qsizetype marker = reportFormat.indexOf(QLatin1String("%1"));
+    const bool oneMarker = reportFormat.count(QLatin1Char('%')) == 1 && marker >= 0 &&
+                           (marker + 2 == reportFormat.size() ||
+                            (reportFormat[marker + 2].unicode() < 128 && !reportFormat[marker + 2].isDigit()));
+    const QString before = reportFormat.left(marker), after = reportFormat.mid(marker + 2);
+    // An unplaced number with its report text, in the text buffer of one of the last paint's unplaced labels
+    // while there are any: the same text, without a fresh string for each.
+    std::size_t spareUsed = 0;
+    auto listUnplaced = [&](const QString &text, QPointF anchor) {
+        if (!oneMarker || spareUsed >= unplacedSpare_.size()) {
+            painted_.unplacedLabels.push_back(
+                {kind, oneMarker ? QString(before % text % after) : reportFormat.arg(text), anchor});
+            return;
         }
+        UnplacedLabel label = std::move(unplacedSpare_[spareUsed++]);
+        label.kind = kind;
+        // resize keeps the buffer where it is not shared and holds the text.
+        label.text.resize(before.size() + text.size() + after.size());
+        QChar *out = label.text.data();
+        out = std::copy_n(before.constData(), before.size(), out);
+        out = std::copy_n(text.constData(), text.size(), out);
+        std::copy_n(after.constData(), after.size(), out);
+        label.anchor = anchor;
+        painted_.unplacedLabels.push_back(std::move(label));
+    };
+    auto collides = [&](const QRectF &box) { return placed.collides(box, kindNumber, minGap) || overAxes(box); };
+    // A box of no width overlaps no axis band by area: only the placed numbers can block it. The cells
+    // cost more than they save until the points crowd.
+    placed.watchCorners(kindNumber, h, minGap, QRectF(rect()).adjusted(-32.0, -32.0, 32.0, 32.0), bands,
+                        scene_.points.size() >= 1000);
+    auto blockedAt = [&](QPointF corner) { return placed.cornerBlocked(corner); };
+    canvaspaint::NumberAdvance advance(m);
+    // Only a number drawn is copied into a string of its own (and the report text of one left out is its own
+    // string).
+    canvaspaint::NumberText numberText;
+    const canvaspaint::PointWithin inView(QRectF(rect()).adjusted(-1.0, -1.0, 1.0, 1.0));
+    const ScreenMapping toScreen = screenMapping();
+    for (std::size_t k = 0; k < scene_.points.size(); ++k) {
+        const QPointF p = toScreen(scene_.points[k]);
+        if (!inView.contains(p))
+            continue;
+        const QString text = numberText(scene_.pointIds[k]);
+        const double adv = advance(text);
+        const QPointF candidates[4] = {p + QPointF(6, -6), p + QPointF(-6 - adv, -6), p + QPointF(6, 6 + ascent),
+                                       p + QPointF(-6 - adv, 6 + ascent)};
+        auto boxAt = [&](const QPointF &at) { return QRectF(at.x(), at.y() - ascent, adv, h); };
+        // A number met at all four places by a placed number, or overlapped there by another box or an axis
+        // band, has no place, as the tests below find.
+        bool taken[4];
+        for (int c = 0; c < 4; ++c)
+            taken[c] = placed.surelyBlocked(boxAt(candidates[c]).topLeft(), adv);
+        const bool met = taken[0] && taken[1] && taken[2] && taken[3];
+        const bool blocked =
+            met || (blockedAt(p + QPointF(6.0, -6.0 - ascent)) && blockedAt(p + QPointF(-6.0, -6.0 - ascent)) &&
+                    blockedAt(p + QPointF(6.0, 6.0)) && blockedAt(p + QPointF(-6.0, 6.0)));
+        if (!blocked) {
+            // The places in order, each inside the widget, would ask the first place again only after it
+            // collided: they start at the second. A place surely taken collides.
+            std::optional<QPointF> winner;
+            if (!taken[0] && !collides(boxAt(candidates[0])))
+                winner = candidates[0];
+            for (int c = 1; c < 4 && !winner; ++c)
+                if (!taken[c] && widgetRect.contains(boxAt(candidates[c])) && !collides(boxAt(candidates[c])))
+                    winner = candidates[c];
+            if (winner) {
+                drawPointNumber(*this, painter, font, dark, QString(text.unicode(), text.size()), *winner);
+                placed.add(boxAt(*winner), kindNumber);
+                continue;
+            }
+        }
+        listUnplaced(text, p);
+    }
+    unplacedSpare_.clear();
+}
+
+// collidesWith: how a label's box is tested against the placed boxes.
+void SlopeCanvas::placeQueuedLabels(QPainter &painter, PlacedBoxes &placed, BoxesCollide collidesWith,
+                                    std::vector<PendingLabel>::iterator first,
+                                    std::vector<PendingLabel>::iterator last) {
+    const QRectF widgetRect(0.0, 0.0, width(), height());
+    const std::vector<QRectF> bands = axisBands();
+    auto overAxes = [&bands](const QRectF &box) { return overAxisBands(bands, box); };
+    for (; first != last; ++first) {
+        PendingLabel &label = *first;
         if (label.candidates.empty())
             continue;
         const bool avoidsAxes =
             label.kind == QLatin1String("point number") || label.kind == QLatin1String("region name");
         const int kindNumber = placed.kindNumber(label.kind);
         auto collides = [&](const QRectF &box, bool withAxes) {
-            return placed.collides(box, kindNumber, label.minGapSameKind) || (withAxes && avoidsAxes && overAxes(box));
+            return (placed.*collidesWith)(box, kindNumber, label.minGapSameKind) ||
+                   (withAxes && avoidsAxes && overAxes(box));
         };
         auto acceptable = [&](const QRectF &box, bool withAxes) {
             if (!widgetRect.contains(box))
@@ -822,9 +838,6 @@ void SlopeCanvas::placeLabels(QPainter &painter, PlacedBoxes &placed, bool numbe
         label.drawAt(painter, winner->first, winner->second);
         placed.add(label.boxAt(winner->first, winner->second), kindNumber);
     }
-    if (!numbersPlaced)
-        placePointNumbers();
-    unplacedSpare_.clear();
 }
 
 // ---- Geometry of labels ----

@@ -26,9 +26,12 @@ namespace {
 
 // Which handles of one list of points are drawn. A handle whose circle cannot reach the widget is
 // left out. Of a list longer than the widget is wide (a surveyed line: its handles cannot all stand
-// apart), a handle whose centre falls in the same eighth of a pixel as the handle drawn last is
-// left out too: at a far zoom hundreds of points share a pixel, and their further stamps cover the
-// same band and only darken its antialiased rim. The caller still draws a pressed or hovered handle.
+// apart), a handle whose centre falls in the same quarter of a pixel as the handle drawn last is
+// left out too: at a far zoom several points share a pixel, and their further stamps cover the
+// same band and only darken its antialiased rim. A quarter of a pixel keeps every pixel inside the
+// band under the pen's ring of a drawn handle, as the handles left out would leave it (half a pixel
+// lets the ring's inner, antialiased edge show inside the band). The caller still draws a pressed or
+// hovered handle.
 class HandleThinning {
 public:
     HandleThinning(const QWidget &widget, std::size_t count)
@@ -36,7 +39,7 @@ public:
           thin_(count > static_cast<std::size_t>(std::max(widget.width(), 0))) {}
 
     bool inReach(QPointF at) const { return reach_.contains(at); }
-    // The list is crowded and only one handle an eighth of a pixel is drawn.
+    // The list is crowded and only one handle a quarter of a pixel is drawn.
     bool thinned() const { return thin_; }
 
     bool drawn(QPointF at) {
@@ -54,7 +57,7 @@ public:
 private:
     // The largest handle (radius 6, pressed) with its pen and antialiasing.
     static constexpr double kReach = 8.0;
-    static constexpr double kSteps = 8.0; // steps to a pixel
+    static constexpr double kSteps = 4.0; // steps to a pixel
     canvaspaint::PointWithin reach_;
     bool thin_;
     QPoint last_{std::numeric_limits<int>::min(), std::numeric_limits<int>::min()};
@@ -66,7 +69,7 @@ private:
 // most: no scaling, no opacity), where a copy of pixels is what the painter draws; elsewhere the handle is drawn.
 // The pictures are kept from paint to paint for the few handle looks there are.
 class HandleStamps {
-    static constexpr int kSteps = 8; // as the thinning counts them
+    static constexpr int kSteps = 8; // steps to a pixel of a stamp's place
     // Room for the largest list handle (radius 4), its pen and its antialiased rim.
     static constexpr int kCentre = 7;
     static constexpr int kSize = 2 * kCentre + 1;
@@ -150,6 +153,9 @@ private:
     std::shared_ptr<Pictures> pictures_; // shared with the kept ones, which may let it go meanwhile
     bool usable_;
 };
+
+void strokeLineInColumns(QPainter &painter, const QPolygonF &poly, bool closed, const QRectF &area);
+void strokeLineWhole(QPainter &painter, const QPolygonF &poly, bool closed, const QRectF &);
 
 } // namespace
 
@@ -238,9 +244,9 @@ QImage SlopeCanvas::paintedPlain(QImage::Format format) {
         paintGridDots(painter);
         paintBackgroundDrawing(painter);
         paintRegionsPlain(painter);
-        paintGroundAndLayerLines(painter, nullptr);
+        paintGroundAndLayerLines(painter, QRectF(rect()), &strokeLineWhole);
         paintBoundaryPointsPlain(painter);
-        paintWaterTable(painter);
+        paintWaterTablePlain(painter);
         paintLiveLoads(painter);
         paintContours(painter);
         paintCaseOverlays(painter);
@@ -274,7 +280,7 @@ void SlopeCanvas::paintUnderLayers(QPainter &painter, const QRectF *within) {
     paintGridDots(painter);              // 3
     paintBackgroundDrawing(painter);     // 4
     paintRegions(painter, within);       // 5
-    paintGroundAndLayerLines(painter, within); // 6, 7
+    paintGroundAndLayerLines(painter, within ? *within : QRectF(rect()), &strokeLineInColumns); // 6, 7
 }
 
 void SlopeCanvas::paintHandle(QPainter &painter, ObjectKey key, QPointF at, double radius, const QColor &fill,
@@ -485,36 +491,132 @@ void strokeLineWithin(QPainter &painter, const QPolygonF &poly, bool closed, con
     if (closed)
         while (drawn[static_cast<std::size_t>(start)])
             ++start;
-    QPolygonF run;
-    auto flush = [&] {
-        if (run.size() >= 2)
-            painter.drawPolyline(run);
-        run.clear();
-    };
+    // The runs are stroked as one path: where two of them come within a pixel of each other (the two sides of a thin
+    // outline) their strokes' antialiased rims are one coverage, as in the whole line's stroke, not blended twice.
+    QPainterPath runs;
+    bool open = false;
     for (int k = 0; k < edges; ++k) {
         const int i = closed ? (start + 1 + k) % edges : k;
         if (!drawn[static_cast<std::size_t>(i)]) {
-            flush();
+            open = false;
             continue;
         }
-        if (run.isEmpty())
-            run << poly[i];
-        run << poly[(i + 1) % n];
+        if (!open)
+            runs.moveTo(poly[i]);
+        open = true;
+        runs.lineTo(poly[(i + 1) % n]);
     }
-    flush();
+    painter.drawPath(runs);
+}
+
+// The outline cut to a margin around area (Sutherland and Hodgman's clipping by each side of a rectangle): inside the
+// margin its edges are the outline's own, so its fill paints area's pixels as the whole outline's does, without
+// the rasterizer walking the edges beyond. An outline with a corner not finite, or within the margin, is whole.
+QPolygonF outlineNear(const QPolygonF &poly, const QRectF &area) {
+    constexpr double kMargin = 8.0;
+    const QRectF near = area.adjusted(-kMargin, -kMargin, kMargin, kMargin);
+    bool inside = true;
+    for (const QPointF &p : poly) {
+        if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
+            return poly;
+        inside = inside && near.contains(p);
+    }
+    if (inside)
+        return poly;
+    QPolygonF out = poly;
+    auto clip = [&out](auto within, auto crossing) {
+        if (out.isEmpty())
+            return;
+        QPolygonF in;
+        in.swap(out);
+        QPointF prev = in.back();
+        bool prevIn = within(prev);
+        for (const QPointF &p : in) {
+            const bool pIn = within(p);
+            if (pIn != prevIn)
+                out << crossing(prev, p);
+            if (pIn)
+                out << p;
+            prev = p;
+            prevIn = pIn;
+        }
+    };
+    const double l = near.left(), r = near.right(), t = near.top(), b = near.bottom();
+    auto atX = [](QPointF a, QPointF c, double x) {
+        return QPointF(x, a.y() + (c.y() - a.y()) * (x - a.x()) / (c.x() - a.x()));
+    };
+    auto atY = [](QPointF a, QPointF c, double y) {
+        return QPointF(a.x() + (c.x() - a.x()) * (y - a.y()) / (c.y() - a.y()), y);
+    };
+    clip([l](QPointF p) { return p.x() >= l; }, [&](QPointF a, QPointF c) { return atX(a, c, l); });
+    clip([r](QPointF p) { return p.x() <= r; }, [&](QPointF a, QPointF c) { return atX(a, c, r); });
+    clip([t](QPointF p) { return p.y() >= t; }, [&](QPointF a, QPointF c) { return atY(a, c, t); });
+    clip([b](QPointF p) { return p.y() <= b; }, [&](QPointF a, QPointF c) { return atY(a, c, b); });
+    return out;
+}
+
+// Strokes the line through poly (closed: the outline back to its first corner) over area, column by column: each
+// column clipped to itself and stroked along the runs of edges that reach it (strokeLineWithin). The rasterizer
+// files a stroke's cells row by row in lists it searches from their start, so a stroke across the whole widget
+// costs as the square of its width; columns of a fixed width cost as the width. Each pixel lies in one column and
+// is painted as the whole line's stroke paints it. Where the painter's pixels are not the widget's shifted by whole
+// pixels (a column's edge would split pixels), the line is stroked over area in one piece.
+void strokeLineInColumns(QPainter &painter, const QPolygonF &poly, bool closed, const QRectF &area) {
+    constexpr int kColumnWidth = 128;
+    const QTransform shift = painter.deviceTransform();
+    const QRect columns = area.toAlignedRect();
+    if (shift.type() > QTransform::TxTranslate || shift.dx() != std::floor(shift.dx()) ||
+        shift.dy() != std::floor(shift.dy()) || columns.width() <= kColumnWidth) {
+        strokeLineWithin(painter, poly, closed, area);
+        return;
+    }
+    for (int left = columns.left(); left <= columns.right(); left += kColumnWidth) {
+        const QRect column(left, columns.top(), std::min(kColumnWidth, columns.right() + 1 - left), columns.height());
+        painter.save();
+        painter.setClipRect(column, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+        strokeLineWithin(painter, poly, closed, QRectF(column) & area);
+        painter.restore();
+    }
+}
+
+// Fills an outline with the painter's brush and strokes it with its pen where it can reach area, in columns.
+// drawPolygon fills, then strokes the same corners: the same two steps apart.
+void paintOutlineInColumns(QPainter &painter, const QPolygonF &poly, const QRectF &area) {
+    const QPen pen = painter.pen();
+    const QBrush brush = painter.brush();
+    painter.setPen(Qt::NoPen);
+    painter.drawPolygon(outlineNear(poly, area), Qt::OddEvenFill);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    strokeLineInColumns(painter, poly, true, area);
+    painter.setBrush(brush);
+}
+
+// The reference of strokeLineInColumns: the whole line in one stroke.
+void strokeLineWhole(QPainter &painter, const QPolygonF &poly, bool closed, const QRectF &) {
+    if (closed)
+        painter.drawPolygon(poly, Qt::OddEvenFill);
+    else
+        painter.drawPolyline(poly);
+}
+
+// The reference of paintOutlineInColumns: the outline filled and stroked whole.
+void paintOutlineWhole(QPainter &painter, const QPolygonF &poly, const QRectF &) {
+    painter.drawPolygon(poly, Qt::OddEvenFill);
 }
 
 } // namespace
 
 void SlopeCanvas::paintRegions(QPainter &painter, const QRectF *within) {
-    paintRegionsWith(painter, within, &edgeBlocksOf);
+    paintRegionsWith(painter, within ? *within : QRectF(rect()), &edgeBlocksOf, &paintOutlineInColumns);
 }
 
 void SlopeCanvas::paintRegionsPlain(QPainter &painter) {
-    paintRegionsWith(painter, nullptr, &edgeBlocksEverywhere);
+    paintRegionsWith(painter, QRectF(rect()), &edgeBlocksEverywhere, &paintOutlineWhole);
 }
 
-void SlopeCanvas::paintRegionsWith(QPainter &painter, const QRectF *within, EdgeBlocksOf blocksOf) {
+void SlopeCanvas::paintRegionsWith(QPainter &painter, const QRectF &area, EdgeBlocksOf blocksOf,
+                                   OutlineOver outlineOver) {
     if (!view_.regionsMode || ground().size() < 2)
         return;
     const tarvelo::SoilPalette &palette = soilPalette_;
@@ -559,19 +661,10 @@ void SlopeCanvas::paintRegionsWith(QPainter &painter, const QRectF *within, Edge
             }
             const QPolygonF poly = screenPolygon(scene_.regionOutlines[r]);
             // A dashed outline's dashes run on from its first corner: it is stroked whole.
-            if (!within || painter.pen().style() != Qt::SolidLine) {
+            if (painter.pen().style() != Qt::SolidLine)
                 painter.drawPolygon(poly, Qt::OddEvenFill);
-                continue;
-            }
-            // drawPolygon fills, then strokes the same corners: the same two steps apart.
-            const QPen pen = painter.pen();
-            const QBrush brush = painter.brush();
-            painter.setPen(Qt::NoPen);
-            painter.drawPolygon(poly, Qt::OddEvenFill);
-            painter.setPen(pen);
-            painter.setBrush(Qt::NoBrush);
-            strokeLineWithin(painter, poly, true, *within);
-            painter.setBrush(brush);
+            else
+                outlineOver(painter, poly, area);
         }
         return;
     }
@@ -679,7 +772,7 @@ void SlopeCanvas::paintRegionsWith(QPainter &painter, const QRectF *within, Edge
     }
 }
 
-void SlopeCanvas::paintGroundAndLayerLines(QPainter &painter, const QRectF *within) {
+void SlopeCanvas::paintGroundAndLayerLines(QPainter &painter, const QRectF &area, StrokeLineOver strokeOver) {
     painter.setBrush(Qt::NoBrush);
     if (!ground().empty()) {
         painter.setPen(view_.regionsMode ? plainPen(QColor(90, 60, 30, 120), 1.0) : plainPen(QColor(90, 60, 30), 2.0));
@@ -688,10 +781,7 @@ void SlopeCanvas::paintGroundAndLayerLines(QPainter &painter, const QRectF *with
         line.reserve(static_cast<int>(ground().size()));
         for (const WorldPoint &p : ground())
             line << toScreen(p);
-        if (within)
-            strokeLineWithin(painter, line, false, *within);
-        else
-            painter.drawPolyline(line);
+        strokeOver(painter, line, false, area);
     }
     if (view_.regionsMode)
         return;
@@ -776,9 +866,23 @@ void SlopeCanvas::paintHandleRowPlain(QPainter &painter, ObjectKind kind, const 
 // ---- Water table: ponded water over the ground, the line, its points ----
 
 void SlopeCanvas::paintWaterTable(QPainter &painter) {
+    if (paintWaterTableLine(painter) && viewGroupOn(WaterTablePoints))
+        paintHandleRow(painter, ObjectKind::WaterTablePoint, *scene_.waterTable, 4.0,
+                       QColor::fromRgb(soilPalette_.waterColor), QColor(15, 60, 130));
+}
+
+// The water table with every one of its handles drawn: the plain reference of paintWaterTable.
+void SlopeCanvas::paintWaterTablePlain(QPainter &painter) {
+    if (paintWaterTableLine(painter) && viewGroupOn(WaterTablePoints))
+        paintHandleRowPlain(painter, ObjectKind::WaterTablePoint, *scene_.waterTable, 4.0,
+                            QColor::fromRgb(soilPalette_.waterColor), QColor(15, 60, 130));
+}
+
+// The ponded water and the line; false when the table is not drawn (nor its points).
+bool SlopeCanvas::paintWaterTableLine(QPainter &painter) {
     if (!(viewGroupOn(WaterTableLine) || viewGroupOn(WaterTablePoints)) || !scene_.waterTable ||
         scene_.waterTable->size() < 2 || ground().empty())
-        return;
+        return false;
     const PointList &water = *scene_.waterTable;
     double wMin = water.front().first, wMax = water.front().first;
     for (const auto &p : water) {
@@ -788,7 +892,7 @@ void SlopeCanvas::paintWaterTable(QPainter &painter) {
     const double lo = std::max(wMin, ground().front().first);
     const double hi = std::min(wMax, ground().back().first);
     if (!(lo < hi))
-        return;
+        return false;
     const QColor waterColour = QColor::fromRgb(soilPalette_.waterColor);
     // Asked at every vertex of both lines and at every step of the crossings' bisection.
     const tarvelo::PolylineHeight waterAt(water, tarvelo::heightOnLinePlain);
@@ -873,10 +977,7 @@ void SlopeCanvas::paintWaterTable(QPainter &painter) {
         painter.setBrush(Qt::NoBrush);
         painter.drawPolyline(screenPolyline(line));
     }
-    if (viewGroupOn(WaterTablePoints))
-        for (std::size_t i = 0; i < water.size(); ++i)
-            paintHandle(painter, keyOf(ObjectKind::WaterTablePoint, static_cast<int>(i)), screenPoint(water[i]), 4.0,
-                        waterColour, QColor(15, 60, 130));
+    return true;
 }
 
 void SlopeCanvas::paintLiveLoads(QPainter &painter) {

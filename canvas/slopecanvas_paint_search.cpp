@@ -98,6 +98,15 @@ struct PointRun {
     }
 };
 
+// Whether a line crosses a caption's box; the clipping is tried only on lines whose extent comes near it. The
+// margin keeps every line the clipping could find crossing the box.
+bool meetsLine(const QLineF &l, const QRectF &box) {
+    constexpr double margin = 1e-6;
+    return std::max(l.x1(), l.x2()) >= box.left() - margin && std::min(l.x1(), l.x2()) <= box.right() + margin &&
+           std::max(l.y1(), l.y2()) >= box.top() - margin && std::min(l.y1(), l.y2()) <= box.bottom() + margin &&
+           SlopeCanvas::lineCrossesBox(l, box);
+}
+
 // The runs the depth captions are placed among.
 struct CaptionRuns {
     PointRun ground, numbered;
@@ -107,29 +116,43 @@ struct CaptionRuns {
 } // namespace
 
 void SlopeCanvas::paintSearchAreas(QPainter &painter) {
-    paintSearchAreasWith(painter, true);
-}
-
-// The plain reference: every depth caption tested against every line, corner and number.
-void SlopeCanvas::paintSearchAreasPlain(QPainter &painter) {
-    paintSearchAreasWith(painter, false);
-}
-
-void SlopeCanvas::paintSearchAreasWith(QPainter &painter, bool captionRuns) {
     if (!viewGroupOn(GridAndRadius))
         return;
     painter.save();
     const QFont captionFont = familyFont(painter.font(), 8.0);
+    paintSearchGrids(painter, captionFont);
+    if (analysis_.depthRange && !ground().empty())
+        paintDepthRange(painter, captionFont);
+    paintSearchMarks(painter);
+    painter.restore();
+}
+
+// The plain reference: every depth caption tested against every line, corner and number.
+void SlopeCanvas::paintSearchAreasPlain(QPainter &painter) {
+    if (!viewGroupOn(GridAndRadius))
+        return;
+    painter.save();
+    const QFont captionFont = familyFont(painter.font(), 8.0);
+    paintSearchGrids(painter, captionFont);
+    if (analysis_.depthRange && !ground().empty())
+        paintDepthRangePlain(painter, captionFont);
+    paintSearchMarks(painter);
+    painter.restore();
+}
+
+// The grids of circle centres, painted before the depth range.
+void SlopeCanvas::paintSearchGrids(QPainter &painter, const QFont &captionFont) {
     if (analysis_.gridPolygon.size() >= 3)
         paintGridPolygon(painter, captionFont);
     if (analysis_.gridBounds)
         paintGridRectangle(painter, captionFont);
-    if (analysis_.depthRange && !ground().empty())
-        paintDepthRange(painter, captionFont, captionRuns);
+}
+
+// The block grids and the entry and exit ranges, painted after the depth range.
+void SlopeCanvas::paintSearchMarks(QPainter &painter) {
     if (!analysis_.blockGrids.empty())
         paintBlockGrids(painter);
     paintEntryExitRanges(painter);
-    painter.restore();
 }
 
 // The custom-shape grid of circle centres, its caption and a handle on each corner.
@@ -184,8 +207,9 @@ void SlopeCanvas::paintGridRectangle(QPainter &painter, const QFont &captionFont
                     kAreaGrey, kSearchAreaHandleEdge);
 }
 
-// The two depth lines across the section, their captions where nothing else is drawn, and a handle on each.
-void SlopeCanvas::paintDepthRange(QPainter &painter, const QFont &captionFont, bool captionRuns) {
+// The two depth lines across the section, and their captions' places in the order they are tried: above and below
+// the line at its middle, then along the line both ways, then beyond either end.
+SlopeCanvas::DepthCaptions SlopeCanvas::paintDepthLines(QPainter &painter, const QFont &captionFont) {
     double x0, x1, y0, y1;
     if (!contentBounds(x0, x1, y0, y1)) {
         x0 = ground().front().first;
@@ -199,22 +223,13 @@ void SlopeCanvas::paintDepthRange(QPainter &painter, const QFont &captionFont, b
     for (double y : {analysis_.depthRange->first, analysis_.depthRange->second})
         painter.drawLine(worldToScreen(x1, y), worldToScreen(x0, y));
 
-    // Each caption's places in the order they are tried: above and below the line at its middle, then
-    // along the line both ways, then beyond either end.
     const QFontMetrics m(captionFont);
-    const int A = m.ascent(), D = m.descent(), H = m.height();
-    struct Caption {
-        QString text;
-        int width;
-        std::vector<QPointF> candidates;
-        QRectF boxOf(QPointF b, int A, int H) const {
-            return QRectF(b.x() - 1.0, b.y() - A - 1.0, width + 2.0, H + 2.0);
-        }
-    };
+    DepthCaptions depth;
+    const int A = depth.ascent = m.ascent(), D = m.descent(), H = depth.height = m.height();
     const double elevations[2] = {analysis_.depthRange->first, analysis_.depthRange->second};
-    Caption captions[2] = {{tr("Min depth Y"), 0, {}}, {tr("Max depth Y"), 0, {}}};
+    depth.captions = {DepthCaption{tr("Min depth Y"), 0, {}}, DepthCaption{tr("Max depth Y"), 0, {}}};
     for (int k = 0; k < 2; ++k) {
-        Caption &caption = captions[k];
+        DepthCaption &caption = depth.captions[std::size_t(k)];
         const QPointF s = worldToScreen(xm, elevations[k]);
         const int W = caption.width = m.horizontalAdvance(caption.text);
         caption.candidates = {QPointF(s.x() + 3.0, s.y() - 3.0 - D), QPointF(s.x() + 3.0, s.y() + 3.0 + A)};
@@ -232,30 +247,28 @@ void SlopeCanvas::paintDepthRange(QPainter &painter, const QFont &captionFont, b
         caption.candidates.emplace_back(xr + 6.0, yc);
         caption.candidates.emplace_back(xl - 6.0 - W, yc);
     }
-    std::vector<QLineF> lines;
-    std::vector<QRectF> boxes;
-    // The plain reference lists every line, corner and number among the lines and boxes; the paint keeps
-    // the ground, the outlines and the numbers in runs of blocks.
-    const bool plain = !captionRuns;
-    depthCaptionObstacles(captionFont, plain, lines, boxes);
+    return depth;
+}
+
+// The depth range with its captions among the ground, the outlines and the point numbers kept in runs of blocks.
+void SlopeCanvas::paintDepthRange(QPainter &painter, const QFont &captionFont) {
+    const DepthCaptions depth = paintDepthLines(painter, captionFont);
     CaptionRuns runs;
     const QFontMetricsF numberMetrics(captionFont);
     const double numberAscent = numberMetrics.ascent(), numberHeight = numberMetrics.height();
     canvaspaint::NumberAdvance numberAdvance(numberMetrics);
     canvaspaint::NumberText numberText;
-    const bool numbers = !plain && viewGroupOn(PointNumbers);
-    if (!plain) {
-        const ScreenMapping toScreen = screenMapping();
-        runs.ground.build(toScreen, ground(), false);
-        runs.outlines.resize(scene_.regionOutlines.size());
-        for (std::size_t r = 0; r < scene_.regionOutlines.size(); ++r)
-            runs.outlines[r].build(toScreen, scene_.regionOutlines[r], true);
-        if (numbers)
-            runs.numbered.build(toScreen, scene_.points, false);
-        for (QPointF &p : runs.numbered.points)
-            p = QPointF(p.x() + 6.0, p.y() - 6.0 - numberAscent); // the left end of the number box's top
-        runs.numbered.measureBlocks();
-    }
+    const bool numbers = viewGroupOn(PointNumbers);
+    const ScreenMapping toScreen = screenMapping();
+    runs.ground.build(toScreen, ground(), false);
+    runs.outlines.resize(scene_.regionOutlines.size());
+    for (std::size_t r = 0; r < scene_.regionOutlines.size(); ++r)
+        runs.outlines[r].build(toScreen, scene_.regionOutlines[r], true);
+    if (numbers)
+        runs.numbered.build(toScreen, scene_.points, false);
+    for (QPointF &p : runs.numbered.points)
+        p = QPointF(p.x() + 6.0, p.y() - 6.0 - numberAscent); // the left end of the number box's top
+    runs.numbered.measureBlocks();
     // A number's text is measured only when a caption's place comes near its block.
     const std::size_t numberBlocks = runs.numbered.blocks.size();
     std::vector<double> advances(numbers ? runs.numbered.points.size() : 0);
@@ -265,16 +278,6 @@ void SlopeCanvas::paintDepthRange(QPainter &painter, const QFont &captionFont, b
         if (at.x() >= box.right() || at.y() >= box.bottom() || box.top() >= at.y() + numberHeight)
             return false;
         return QRectF(at, QSizeF(advance, numberHeight)).intersects(box);
-    };
-    const std::vector<QRectF> regionCaptions = regionCaptionBoxes();
-    const std::vector<QRectF> bands = axisBands();
-    // A caption tries the clipping only on lines whose extent comes near it. The margin keeps every line the
-    // clipping could find crossing the box.
-    auto meetsLine = [](const QLineF &l, const QRectF &box) {
-        constexpr double margin = 1e-6;
-        return std::max(l.x1(), l.x2()) >= box.left() - margin && std::min(l.x1(), l.x2()) <= box.right() + margin &&
-               std::max(l.y1(), l.y2()) >= box.top() - margin && std::min(l.y1(), l.y2()) <= box.bottom() + margin &&
-               lineCrossesBox(l, box);
     };
     // Whether anything of the runs meets the box; the reach widens a block's extent by what its things reach
     // beyond their points, and by a margin past any rounding.
@@ -319,10 +322,35 @@ void SlopeCanvas::paintDepthRange(QPainter &painter, const QFont &captionFont, b
         return false;
     };
 
+    placeDepthCaptions(painter, depth, captionFont,
+                       [&](const QRectF &box) { return runsMeet(box) || numbersMeet(box); });
+}
+
+// The plain reference of paintDepthRange: every line, corner and number listed among the lines and boxes.
+void SlopeCanvas::paintDepthRangePlain(QPainter &painter, const QFont &captionFont) {
+    const DepthCaptions depth = paintDepthLines(painter, captionFont);
+    std::vector<QLineF> lines;
+    std::vector<QRectF> boxes;
+    depthCaptionObstaclesPerPoint(captionFont, lines, boxes);
+    placeDepthCaptions(painter, depth, captionFont, [&](const QRectF &box) {
+        return std::any_of(lines.begin(), lines.end(), [&](const QLineF &l) { return meetsLine(l, box); }) ||
+               std::any_of(boxes.begin(), boxes.end(), [&](const QRectF &b) { return b.intersects(box); });
+    });
+}
+
+// Each depth caption at the first of its places where nothing else is drawn (meetsRuns: what the caller keeps of the
+// section apart from the lines and boxes listed here), then the handles of the depth lines.
+void SlopeCanvas::placeDepthCaptions(QPainter &painter, const DepthCaptions &depth, const QFont &captionFont,
+                                     const std::function<bool(const QRectF &)> &meetsRuns) {
+    std::vector<QLineF> lines;
+    std::vector<QRectF> boxes;
+    depthCaptionObstacles(lines, boxes);
+    const std::vector<QRectF> regionCaptions = regionCaptionBoxes();
+    const std::vector<QRectF> bands = axisBands();
     const QRectF widgetRect(0.0, 0.0, width(), height());
     painter.setFont(captionFont);
     painter.setPen(kDepthTextColour);
-    for (const Caption &caption : captions) {
+    for (const DepthCaption &caption : depth.captions) {
         auto free = [&](const QRectF &box) {
             if (!widgetRect.contains(box))
                 return false;
@@ -332,7 +360,7 @@ void SlopeCanvas::paintDepthRange(QPainter &painter, const QFont &captionFont, b
             for (const QRectF &b : boxes)
                 if (b.intersects(box))
                     return false;
-            if (!plain && (runsMeet(box) || numbersMeet(box)))
+            if (meetsRuns(box))
                 return false;
             for (const QRectF &b : regionCaptions)
                 if (b.intersects(box))
@@ -344,13 +372,13 @@ void SlopeCanvas::paintDepthRange(QPainter &painter, const QFont &captionFont, b
         };
         QPointF chosen = caption.candidates.front();
         for (const QPointF &c : caption.candidates)
-            if (free(caption.boxOf(c, A, H))) {
+            if (free(caption.boxOf(c, depth.ascent, depth.height))) {
                 chosen = c;
                 break;
             }
         labelText(painter, "depth", chosen, caption.text);
-        boxes.push_back(caption.boxOf(chosen, A, H));
-        painted_.depthLabelBoxes.push_back(caption.boxOf(chosen, A, H));
+        boxes.push_back(caption.boxOf(chosen, depth.ascent, depth.height));
+        painted_.depthLabelBoxes.push_back(caption.boxOf(chosen, depth.ascent, depth.height));
     }
     const double xh = 0.5 * (ground().front().first + ground().back().first);
     paintHandle(painter, keyOf(ObjectKind::DepthHandle, 0), worldToScreen(xh, analysis_.depthRange->first), 4.0,
@@ -359,20 +387,8 @@ void SlopeCanvas::paintDepthRange(QPainter &painter, const QFont &captionFont, b
                 kDepthColour, kDepthTextColour);
 }
 
-// What the depth captions must not cover: lines and boxes already on the canvas. Those at the points of the
-// ground, the outlines and the numbers only with perPoint: the paint keeps them in runs of its own.
-void SlopeCanvas::depthCaptionObstacles(const QFont &captionFont, bool perPoint, std::vector<QLineF> &lines,
-                                        std::vector<QRectF> &boxes) const {
-    if (perPoint) {
-        for (std::size_t i = 0; i + 1 < ground().size(); ++i)
-            lines.emplace_back(screenPoint(ground()[i]), screenPoint(ground()[i + 1]));
-        for (const PointList &outline : scene_.regionOutlines) {
-            for (std::size_t i = 0; i < outline.size(); ++i) {
-                lines.emplace_back(screenPoint(outline[i]), screenPoint(outline[(i + 1) % outline.size()]));
-                boxes.emplace_back(screenPoint(outline[i]) - QPointF(5.0, 5.0), QSizeF(10.0, 10.0));
-            }
-        }
-    }
+// What a depth caption keeps off besides the section: the slip surface shown and the labels drawn so far.
+void SlopeCanvas::depthCaptionObstacles(std::vector<QLineF> &lines, std::vector<QRectF> &boxes) const {
     auto addOpen = [&](const QPolygonF &poly) {
         for (int i = 0; i + 1 < poly.size(); ++i)
             lines.emplace_back(poly[i], poly[i + 1]);
@@ -386,7 +402,23 @@ void SlopeCanvas::depthCaptionObstacles(const QFont &captionFont, bool perPoint,
                                            .points));
         addOpen(screenPolyline(analysis_.slipPolyline));
     }
-    if (perPoint && viewGroupOn(PointNumbers)) {
+    for (const DrawnLabel &d : painted_.drawnLabels)
+        boxes.push_back(d.box);
+}
+
+// The section a depth caption keeps off, line by line and point by point: the ground, the outlines with their
+// corners' handles, and the point numbers shown.
+void SlopeCanvas::depthCaptionObstaclesPerPoint(const QFont &captionFont, std::vector<QLineF> &lines,
+                                                std::vector<QRectF> &boxes) const {
+    for (std::size_t i = 0; i + 1 < ground().size(); ++i)
+        lines.emplace_back(screenPoint(ground()[i]), screenPoint(ground()[i + 1]));
+    for (const PointList &outline : scene_.regionOutlines) {
+        for (std::size_t i = 0; i < outline.size(); ++i) {
+            lines.emplace_back(screenPoint(outline[i]), screenPoint(outline[(i + 1) % outline.size()]));
+            boxes.emplace_back(screenPoint(outline[i]) - QPointF(5.0, 5.0), QSizeF(10.0, 10.0));
+        }
+    }
+    if (viewGroupOn(PointNumbers)) {
         const QFontMetricsF m(captionFont);
         for (std::size_t k = 0; k < scene_.points.size(); ++k) {
             const QPointF s = screenPoint(scene_.points[k]);
@@ -394,8 +426,6 @@ void SlopeCanvas::depthCaptionObstacles(const QFont &captionFont, bool perPoint,
                                m.horizontalAdvance(QString::number(scene_.pointIds[k])), m.height());
         }
     }
-    for (const DrawnLabel &d : painted_.drawnLabels)
-        boxes.push_back(d.box);
 }
 
 // The block-search grids and their three corner handles, grown while hovered or dragged.

@@ -8,6 +8,7 @@
 #include "widgets/DisplayStyle.h"
 
 #include "bench/survey_ground.h"
+#include "bench/surveyed_section.h"
 #include "tests/support/canvas_scene.h"
 #include "tests/widgets/TestSettings.h"
 
@@ -24,6 +25,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <random>
 
 using canvastest::bareCanvas;
@@ -111,6 +113,41 @@ void surveyedSection(SlopeCanvas &c, int n, double firstDepth, double secondDept
     c.setDepthRange(firstDepth, secondDepth);
 }
 
+// A section as users bring it: ground surveyed every 0.1 to 0.5 m (n stations), layers boundaries following it 3 m
+// apart, a water table of as many points under it, and the trial circle meeting the ground; every point numbered.
+void layeredSurveyedSection(SlopeCanvas &c, int n, int layers) {
+    const bench_surveyed::SurveyedSection s = bench_surveyed::surveyedSection(n, layers);
+    std::map<int, std::pair<double, double>> at;
+    for (const auto &p : s.points)
+        at[p.id] = {p.x, p.y};
+    std::vector<PointList> outlines;
+    std::vector<int> materials;
+    for (const auto &region : s.regions) {
+        PointList outline;
+        for (int id : region.point_ids)
+            outline.push_back(at[id]);
+        outlines.push_back(outline);
+        materials.push_back(region.id);
+    }
+    c.setRegionsMode(true);
+    canvasscene::setLayerBoundaries(c, outlines);
+    canvasscene::setLayerMaterialIds(c, materials);
+    canvasscene::setGroundProfile(c, s.ground);
+    canvasscene::setWaterTable(c, s.waterTable);
+    PointList points;
+    std::vector<int> ids;
+    for (const auto &p : s.points) {
+        points.emplace_back(p.x, p.y);
+        ids.push_back(p.id);
+    }
+    canvasscene::setPointNumbers(c, points, ids);
+    c.setCircle({s.circle.xc, s.circle.yc, s.circle.r});
+}
+
+// The pixels where two pictures of crowded handles differ lie on the rim of the band the plain picture's handles
+// cover (beside a pixel of the picture without them), and are fewer than a tenth of the band's.
+void differOnlyOnTheBandsRim(const QImage &plain, const QImage &fast, const QImage &bare);
+
 // A rendering matches its reference picture when few of its pixels differ from it by more than a
 // small colour distance. Antialiased edges and glyphs may shift by a few levels between machines
 // (Qt's raster engine picks its blending code by processor at run time), so a pixel counts as
@@ -138,6 +175,29 @@ double differingShare(const QImage &rendering, const QImage &reference) {
         }
     }
     return static_cast<double>(differing) / (static_cast<double>(a.width()) * a.height());
+}
+
+void differOnlyOnTheBandsRim(const QImage &plain, const QImage &fast, const QImage &bare) {
+    auto differs = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) > kChannelTolerance || std::abs(a.green() - b.green()) > kChannelTolerance ||
+               std::abs(a.blue() - b.blue()) > kChannelTolerance;
+    };
+    int band = 0, rim = 0;
+    for (int y = 1; y + 1 < plain.height(); ++y)
+        for (int x = 1; x + 1 < plain.width(); ++x) {
+            const QColor p = plain.pixelColor(x, y);
+            band += differs(p, bare.pixelColor(x, y));
+            if (!differs(p, fast.pixelColor(x, y)))
+                continue;
+            bool besideBand = false;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    besideBand = besideBand || plain.pixelColor(x + dx, y + dy) == bare.pixelColor(x + dx, y + dy);
+            QVERIFY2(besideBand, qPrintable(QStringLiteral("differs inside the band at %1, %2").arg(x).arg(y)));
+            ++rim;
+        }
+    QVERIFY2(band > 2000, qPrintable(QString::number(band)));
+    QVERIFY2(rim * 10 < band, qPrintable(QStringLiteral("%1 of %2").arg(rim).arg(band)));
 }
 
 } // namespace
@@ -767,6 +827,68 @@ private Q_SLOTS:
             }
         QVERIFY2(band > 2000, qPrintable(QString::number(band)));
         QVERIFY2(rim * 10 < band, qPrintable(QStringLiteral("%1 of %2").arg(rim).arg(band)));
+    }
+
+    // A section as users bring it, five layers 3 m apart under surveyed ground with a water table and the trial
+    // circle, painted by the window: the outlines stroked column by column, the water table and its pools, the
+    // circle's entry and exit are the plain reference's to the pixel, fitted (the layers' strokes a pixel or two
+    // apart), zoomed in at the face (outlines running off the widget) and zoomed out; and in the ground-profile
+    // mode, whose ground line is stroked column by column too. The handles are thinned where they crowd: that has
+    // tests of its own.
+    void layeredSurveyedSectionWithWaterMatchesThePlainReference_data() {
+        QTest::addColumn<int>("points");
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<bool>("regions");
+        QTest::newRow("1000 points, fitted") << 1000 << 1.0 << true;
+        QTest::newRow("1000 points, zoomed 6x at the face") << 1000 << 6.0 << true;
+        QTest::newRow("1000 points, zoomed 3000x at the face") << 1000 << 3000.0 << true;
+        QTest::newRow("5000 points, fitted") << 5000 << 1.0 << true;
+        QTest::newRow("5000 points, zoomed out") << 5000 << 0.4 << true;
+        QTest::newRow("ground-profile mode, fitted") << 5000 << 1.0 << false;
+        QTest::newRow("ground-profile mode, zoomed 6x at the face") << 1000 << 6.0 << false;
+    }
+    void layeredSurveyedSectionWithWaterMatchesThePlainReference() {
+        QFETCH(int, points);
+        QFETCH(double, zoom);
+        QFETCH(bool, regions);
+        auto c = paintscene::makeCanvas();
+        layeredSurveyedSection(*c, points, 5);
+        c->setRegionsMode(regions);
+        c->setViewGroupShown(SlopeCanvas::Points, false);
+        c->setViewGroupShown(SlopeCanvas::WaterTablePoints, false);
+        c->setViewGroupShown(SlopeCanvas::PointNumbers, false);
+        paintscene::fit(*c);
+        if (zoom != 1.0) {
+            const QPointF face = c->worldToScreen(c->scene().groundProfile->at(std::size_t(points / 2)).first, 30.0);
+            c->zoomAtPoint(face, zoom);
+        }
+        const QImage plain = paintPointLayers(*c, true).image;
+        QVERIFY(paintPointLayers(*c, false).image == plain);
+        QImage kept(c->size(), QImage::Format_ARGB32_Premultiplied);
+        c->render(&kept);
+        QVERIFY(kept.convertToFormat(QImage::Format_ARGB32) == plain);
+    }
+
+    // The water table's points, surveyed at about 70 to a pixel: its handles are thinned and stamped as the other
+    // lists' are, and cover the band the reference draws handle by handle but on its rim.
+    void crowdedWaterTableHandlesCoverTheSameBand() {
+        auto c = canvastest::bareCanvas();
+        c->setRegionsMode(true);
+        canvasscene::setLayerBoundaries(*c, {{{5, 2}, {35, 2}, {35, 12}, {5, 12}}});
+        canvasscene::setGroundProfile(*c, {{5, 12}, {35, 12}});
+        PointList water;
+        for (int k = 0; k <= 20000; ++k) {
+            const double x = 5.0 + 30.0 * k / 20000.0;
+            water.emplace_back(x, 8.0 + std::sin(0.3 * x) + std::round(0.05 * std::sin(7.0 * k) * 1000.0) / 1000.0);
+        }
+        canvasscene::setWaterTable(*c, water);
+        c->setViewGroupShown(SlopeCanvas::Points, false);
+        c->setViewGroupShown(SlopeCanvas::PointNumbers, false);
+        const QImage plain = paintPointLayers(*c, true).image;
+        const QImage fast = paintPointLayers(*c, false).image;
+        c->setViewGroupShown(SlopeCanvas::WaterTablePoints, false);
+        const QImage bare = paintPointLayers(*c, true).image;
+        differOnlyOnTheBandsRim(plain, fast, bare);
     }
 
     // The layers under the handles are kept between paints and drawn again only around the corners and ground
