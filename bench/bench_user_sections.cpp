@@ -23,8 +23,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <QToolButton>
 #include <QUndoStack>
@@ -125,13 +128,42 @@ void BM_Open(benchmark::State &state) {
               bench_surveyed::surveyedSection(points, layers).points.size());
 }
 
-// One run of the Run command (F5) on the open case, until the window has shown its results.
+// One run of the Run command (F5) on the open case after an edit, until the window has shown its results. A search that accepts
+// no circle ends in a modal box: it is closed as the user would close it, so the case gives the time to the failure
+// instead of waiting on the box for ever.
 void timedRuns(benchmark::State &state) {
+    bool searchFailed = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(widget);
+            if (box && box->isVisible() && box->objectName() == QLatin1String("searchFailedBox")) {
+                searchFailed = true;
+                box->button(QMessageBox::Ok)->click();
+            }
+        }
+    });
+    closer.start(20);
+    // Each run follows an edit (the face point's y typed 1 mm up, then down, in the points table, not timed), as a
+    // user's runs do: a run never meets inputs whose geometry or texts an earlier run has already worked out.
+    const tarvelo::ProjectDocument &document = *theWindow->document();
+    QAbstractItemModel &table = *theWindow->parts().geometryPage->pointsTable()->model();
+    const int row = int(bench_surveyed::facePointIndex(bench_surveyed::surveyedSection(int(state.range(0)), 1)));
+    double step = 0.001;
     for (auto _ : state) {
+        state.PauseTiming();
+        const double y = document.state().points[std::size_t(row)].y + step;
+        step = -step;
+        table.setData(table.index(row, 2), QString::number(y, 'f', 3));
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
         runAction().trigger();
         QCoreApplication::processEvents();
     }
-    if (!openCaseFs())
+    closer.stop();
+    if (searchFailed)
+        state.SetLabel("the search accepted no trial circle");
+    else if (!openCaseFs())
         state.SkipWithError("the run gave no F.S.");
     else
         state.counters["fs"] = *openCaseFs();

@@ -105,6 +105,8 @@ for path in sorted(glob.glob(os.path.join(out, "*.json")) + glob.glob(os.path.jo
         note = "median of %d" % b.get("repetitions", 0)
     elif not note:
         note = "1 run"
+    if b.get("label"):
+        note += "; " + b["label"]
     rows.append((path, base, points, layers, detail, ms, note))
     times[(base, points, layers, detail)] = ms
 
