@@ -27,8 +27,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QUndoStack>
 
@@ -128,9 +128,9 @@ void BM_Open(benchmark::State &state) {
               bench_surveyed::surveyedSection(points, layers).points.size());
 }
 
-// One run of the Run command (F5) on the open case after an edit, until the window has shown its results. A search that accepts
-// no circle ends in a modal box: it is closed as the user would close it, so the case gives the time to the failure
-// instead of waiting on the box for ever.
+// One run of the Run command (F5) on the open case after an edit, until the window has shown its results. A search that
+// accepts no circle ends in a modal box: it is closed as the user would close it, so the case gives the time to the
+// failure instead of waiting on the box for ever.
 void timedRuns(benchmark::State &state) {
     bool searchFailed = false;
     QTimer closer;
