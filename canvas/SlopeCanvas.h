@@ -931,6 +931,9 @@ private:
     void paintSliceDiagram(QPainter &painter);
     void paintSearchAreas(QPainter &painter);
     void paintSearchAreasPlain(QPainter &painter);
+    // The search areas with the depth range painted by the fast or the plain painter.
+    using DepthRangePaint = void (SlopeCanvas::*)(QPainter &, const QFont &);
+    void paintSearchAreasWith(QPainter &painter, DepthRangePaint paintDepth);
     void paintSearchGrids(QPainter &painter, const QFont &captionFont);
     void paintSearchMarks(QPainter &painter);
     void paintGridPolygon(QPainter &painter, const QFont &captionFont);

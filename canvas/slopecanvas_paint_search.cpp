@@ -116,26 +116,22 @@ struct CaptionRuns {
 } // namespace
 
 void SlopeCanvas::paintSearchAreas(QPainter &painter) {
-    if (!viewGroupOn(GridAndRadius))
-        return;
-    painter.save();
-    const QFont captionFont = familyFont(painter.font(), 8.0);
-    paintSearchGrids(painter, captionFont);
-    if (analysis_.depthRange && !ground().empty())
-        paintDepthRange(painter, captionFont);
-    paintSearchMarks(painter);
-    painter.restore();
+    paintSearchAreasWith(painter, &SlopeCanvas::paintDepthRange);
 }
 
 // The plain reference: every depth caption tested against every line, corner and number.
 void SlopeCanvas::paintSearchAreasPlain(QPainter &painter) {
+    paintSearchAreasWith(painter, &SlopeCanvas::paintDepthRangePlain);
+}
+
+void SlopeCanvas::paintSearchAreasWith(QPainter &painter, DepthRangePaint paintDepth) {
     if (!viewGroupOn(GridAndRadius))
         return;
     painter.save();
     const QFont captionFont = familyFont(painter.font(), 8.0);
     paintSearchGrids(painter, captionFont);
     if (analysis_.depthRange && !ground().empty())
-        paintDepthRangePlain(painter, captionFont);
+        (this->*paintDepth)(painter, captionFont);
     paintSearchMarks(painter);
     painter.restore();
 }

@@ -602,6 +602,16 @@ bool xs_ascend(const std::vector<std::pair<double, double>> &line) {
     return true;
 }
 
+int x_order(const std::vector<std::pair<double, double>> &line) {
+    bool rises = true;
+    bool falls = true;
+    for (std::size_t k = 1; k < line.size(); ++k) {
+        rises = rises && line[k - 1].first <= line[k].first;
+        falls = falls && line[k - 1].first >= line[k].first;
+    }
+    return rises ? 1 : falls ? -1 : 0;
+}
+
 std::pair<std::size_t, std::size_t> segments_reaching(const std::vector<std::pair<double, double>> &line, double lo,
                                                       double hi) {
     if (line.size() < 2)

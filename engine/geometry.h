@@ -202,6 +202,8 @@ double line_elevation(const std::vector<std::pair<double, double>> &line, double
 double line_elevation_ascending(const std::vector<std::pair<double, double>> &line, double x);
 // Whether the line's x never fall from one point to the next (a vertical step allowed); false for a NaN x.
 bool xs_ascend(const std::vector<std::pair<double, double>> &line);
+// Whether the line's x never fall (1), never rise (-1), or neither (0; also for a NaN x).
+int x_order(const std::vector<std::pair<double, double>> &line);
 // The segments [first, last) of a line whose x ascend (xs_ascend) that reach the x range [lo, hi]: where the line
 // ascends, the only ones a crossing or an elevation in that range can come from. A caller widens the range by the
 // tolerance of what it finds on a segment.

@@ -110,93 +110,83 @@ template <class Values> std::size_t upper_bound_from(const Values &values, doubl
     return partition_point_from(values.size(), hint, [&](std::size_t i) { return !(x < values[i]); });
 }
 
+// The runs a list falls into, each ascending or descending (sort_values, sort_places_by).
+constexpr std::size_t kMostSortRuns = 16;
+struct SortRuns {
+    std::size_t ends[kMostSortRuns + 1] = {0};
+    bool descends[kMostSortRuns] = {};
+    std::size_t count = 0;
+};
+
+// Cuts items into runs that ascend or descend by less; false where they fall into more than kMostSortRuns. Equal
+// items lead a run either way: an edge's end repeated as the next edge's start would otherwise cut a falling outline
+// into runs of two.
+template <class Items, class Less> bool split_into_runs(const Items &items, const Less &less, SortRuns &runs) {
+    const std::size_t n = items.size();
+    for (std::size_t i = 0; i < n;) {
+        if (runs.count == kMostSortRuns)
+            return false;
+        std::size_t j = i + 1;
+        while (j < n && !less(items[i], items[j]) && !less(items[j], items[i]))
+            ++j;
+        const bool descends = j < n && less(items[j], items[i]);
+        while (j < n && (descends ? !less(items[j - 1], items[j]) : !less(items[j], items[j - 1])))
+            ++j;
+        runs.descends[runs.count] = descends;
+        runs.ends[++runs.count] = j;
+        i = j;
+    }
+    return true;
+}
+
+// Turns the descending runs and merges neighbouring runs until one is left.
+template <class Items, class Less> void merge_runs(Items &items, const Less &less, SortRuns &runs) {
+    const auto at = [&](std::size_t k) { return items.begin() + static_cast<std::ptrdiff_t>(k); };
+    for (std::size_t r = 0; r < runs.count; ++r)
+        if (runs.descends[r])
+            std::reverse(at(runs.ends[r]), at(runs.ends[r + 1]));
+    while (runs.count > 1) {
+        std::size_t merged = 0;
+        for (std::size_t r = 0; r < runs.count; r += 2) {
+            if (r + 1 < runs.count)
+                std::inplace_merge(at(runs.ends[r]), at(runs.ends[r + 1]), at(runs.ends[r + 2]), less);
+            runs.ends[++merged] = runs.ends[std::min(r + 2, runs.count)];
+        }
+        runs.count = merged;
+    }
+}
+
 // Sorts finite values ascending with the result of std::sort, bit for bit. Corners taken along outlines fall into
 // a few runs that ascend or descend, which are turned and merged in about the time of reading them; other lists,
 // and lists holding zeros of both signs (equal, so std::sort may leave either first), take std::sort itself.
 template <class Values> void sort_values(Values &values) {
-    const std::size_t n = values.size();
-    constexpr std::size_t kMostRuns = 16;
-    std::size_t ends[kMostRuns + 1] = {0};
-    bool descends[kMostRuns] = {};
-    std::size_t runs = 0;
-    bool plus_zero = false, minus_zero = false;
-    for (std::size_t i = 0; i < n;) {
-        if (runs == kMostRuns) {
-            std::sort(values.begin(), values.end());
-            return;
-        }
-        std::size_t j = i + 1;
-        // Equal values lead a run either way: an edge's end repeated as the next edge's start would otherwise cut a
-        // falling outline into runs of two.
-        while (j < n && values[j] == values[i])
-            ++j;
-        descends[runs] = j < n && values[j] < values[i];
-        while (j < n && (descends[runs] ? !(values[j - 1] < values[j]) : !(values[j] < values[j - 1])))
-            ++j;
-        ends[++runs] = j;
-        i = j;
+    const auto less = [](double a, double b) { return a < b; };
+    SortRuns runs;
+    if (!split_into_runs(values, less, runs)) {
+        std::sort(values.begin(), values.end());
+        return;
     }
-    for (std::size_t i = 0; i < n; ++i)
-        if (values[i] == 0.0)
-            (std::signbit(values[i]) ? minus_zero : plus_zero) = true;
+    bool plus_zero = false, minus_zero = false;
+    for (const double v : values)
+        if (v == 0.0)
+            (std::signbit(v) ? minus_zero : plus_zero) = true;
     if (plus_zero && minus_zero) {
         std::sort(values.begin(), values.end());
         return;
     }
-    for (std::size_t r = 0; r < runs; ++r)
-        if (descends[r])
-            std::reverse(values.begin() + static_cast<std::ptrdiff_t>(ends[r]),
-                         values.begin() + static_cast<std::ptrdiff_t>(ends[r + 1]));
-    // Neighbouring runs merged, until one is left.
-    while (runs > 1) {
-        std::size_t merged = 0;
-        for (std::size_t r = 0; r < runs; r += 2) {
-            if (r + 1 < runs)
-                std::inplace_merge(values.begin() + static_cast<std::ptrdiff_t>(ends[r]),
-                                   values.begin() + static_cast<std::ptrdiff_t>(ends[r + 1]),
-                                   values.begin() + static_cast<std::ptrdiff_t>(ends[r + 2]));
-            ends[++merged] = ends[std::min(r + 2, runs)];
-        }
-        runs = merged;
-    }
+    merge_runs(values, less, runs);
 }
 
 // Sorts places ascending by key(place), the order of equal keys left open: places whose keys come in a few runs up or
 // down are turned and merged, in about the time of reading them; others take std::sort.
 template <class Places, class Key> void sort_places_by(Places &places, const Key &key) {
     const auto less = [&](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); };
-    constexpr std::size_t kMostRuns = 16;
-    std::size_t ends[kMostRuns + 1] = {0};
-    std::size_t runs = 0;
-    const std::size_t n = places.size();
-    for (std::size_t i = 0; i < n;) {
-        if (runs == kMostRuns) {
-            std::sort(places.begin(), places.end(), less);
-            return;
-        }
-        std::size_t j = i + 1;
-        while (j < n && !less(places[i], places[j]) && !less(places[j], places[i]))
-            ++j;
-        const bool descends = j < n && less(places[j], places[i]);
-        while (j < n && (descends ? !less(places[j - 1], places[j]) : !less(places[j], places[j - 1])))
-            ++j;
-        if (descends)
-            std::reverse(places.begin() + static_cast<std::ptrdiff_t>(i),
-                         places.begin() + static_cast<std::ptrdiff_t>(j));
-        ends[++runs] = j;
-        i = j;
+    SortRuns runs;
+    if (!split_into_runs(places, less, runs)) {
+        std::sort(places.begin(), places.end(), less);
+        return;
     }
-    while (runs > 1) {
-        std::size_t merged = 0;
-        for (std::size_t r = 0; r < runs; r += 2) {
-            if (r + 1 < runs)
-                std::inplace_merge(places.begin() + static_cast<std::ptrdiff_t>(ends[r]),
-                                   places.begin() + static_cast<std::ptrdiff_t>(ends[r + 1]),
-                                   places.begin() + static_cast<std::ptrdiff_t>(ends[r + 2]), less);
-            ends[++merged] = ends[std::min(r + 2, runs)];
-        }
-        runs = merged;
-    }
+    merge_runs(places, less, runs);
 }
 
 // Sorts the breaks by x as std::sort does (the order of equal x aside), merging a long run that already ascends

@@ -75,17 +75,6 @@ double distance_to_segment(XY a, XY b, double x, double y) {
     return std::hypot(x - px, y - py);
 }
 
-// Whether the points' x never decreases or never increases.
-bool x_ordered(const std::vector<XY> &points) {
-    bool rises = true;
-    bool falls = true;
-    for (std::size_t k = 1; k < points.size(); ++k) {
-        rises = rises && points[k - 1].first <= points[k].first;
-        falls = falls && points[k - 1].first >= points[k].first;
-    }
-    return rises || falls;
-}
-
 double coordinate_scale(std::initializer_list<double> values) {
     double scale = 1.0;
     for (const double v : values)
@@ -335,7 +324,7 @@ RangeOnGround range_on_ground(const RangeSegment &range, const std::vector<XY> &
     on.tolerance = 1e-6 * coordinate_scale({range.x1, range.y1, range.x2, range.y2, stretch.front().first,
                                             stretch.front().second, stretch.back().first, stretch.back().second});
     on.path = std::move(stretch);
-    on.x_ordered = x_ordered(on.path);
+    on.x_ordered = detail::x_order(on.path) != 0;
     return on;
 }
 

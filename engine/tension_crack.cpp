@@ -1,6 +1,7 @@
 #include "engine/tension_crack.h"
 
 #include "engine/format.h"
+#include "engine/geometry.h"
 #include "engine/geometry_region.h"
 
 #include <algorithm>
@@ -28,17 +29,6 @@ double height_on(const XY &a, const XY &b, double x) {
     if (std::fabs(dx) < 1e-12)
         return 0.5 * (a.second + b.second);
     return a.second + (x - a.first) / dx * (b.second - a.second);
-}
-
-// Whether the points' x never decreases (1), never increases (-1), or neither (0).
-int x_order(const std::vector<XY> &line) {
-    bool rises = true;
-    bool falls = true;
-    for (std::size_t k = 1; k < line.size(); ++k) {
-        rises = rises && line[k - 1].first <= line[k].first;
-        falls = falls && line[k - 1].first >= line[k].first;
-    }
-    return rises ? 1 : falls ? -1 : 0;
 }
 
 struct CrackSearch {
@@ -104,7 +94,7 @@ std::optional<double> crack_line_height_reference(const std::vector<XY> &line, d
     return std::nullopt;
 }
 
-CrackLineHeights::CrackLineHeights(const std::vector<XY> &line) : line_(line), order_(x_order(line)) {}
+CrackLineHeights::CrackLineHeights(const std::vector<XY> &line) : line_(line), order_(detail::x_order(line)) {}
 
 std::optional<double> CrackLineHeights::at(double x) const {
     if (order_ == 0 || line_.size() < 2 || std::isnan(x))

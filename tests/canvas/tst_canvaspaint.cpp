@@ -806,27 +806,7 @@ private Q_SLOTS:
         const QImage fast = paintPointLayers(*c, false).image;
         c->setViewGroupShown(SlopeCanvas::Points, false);
         const QImage bare = paintPointLayers(*c, true).image;
-        auto differs = [](const QColor &a, const QColor &b) {
-            return std::abs(a.red() - b.red()) > kChannelTolerance ||
-                   std::abs(a.green() - b.green()) > kChannelTolerance ||
-                   std::abs(a.blue() - b.blue()) > kChannelTolerance;
-        };
-        int band = 0, rim = 0;
-        for (int y = 1; y + 1 < plain.height(); ++y)
-            for (int x = 1; x + 1 < plain.width(); ++x) {
-                const QColor p = plain.pixelColor(x, y);
-                band += differs(p, bare.pixelColor(x, y));
-                if (!differs(p, fast.pixelColor(x, y)))
-                    continue;
-                bool besideBand = false;
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx)
-                        besideBand = besideBand || plain.pixelColor(x + dx, y + dy) == bare.pixelColor(x + dx, y + dy);
-                QVERIFY2(besideBand, qPrintable(QStringLiteral("differs inside the band at %1, %2").arg(x).arg(y)));
-                ++rim;
-            }
-        QVERIFY2(band > 2000, qPrintable(QString::number(band)));
-        QVERIFY2(rim * 10 < band, qPrintable(QStringLiteral("%1 of %2").arg(rim).arg(band)));
+        differOnlyOnTheBandsRim(plain, fast, bare);
     }
 
     // A section as users bring it, five layers 3 m apart under surveyed ground with a water table and the trial
